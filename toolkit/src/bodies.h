@@ -1,0 +1,16 @@
+// Body names <-> integer codes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+// Case-insensitive, blanks squeezed; a plain integer string is taken as the code.
+std::optional<int> body_code(std::string_view name);
+
+// "301 (MOON)", or just the number for a body without a name.
+std::string body_label(int code);
+
+}  // namespace toolkit
