@@ -2,10 +2,16 @@
 // layer's modules. No exception crosses this boundary: an error is reported and ends the process.
 #include <SpiceUsr.h>
 
+#include "bodies.h"
+#include "corrections.h"
 #include "errors.h"
+#include "frames.h"
+#include "illumination.h"
+#include "kernel_state.h"
 #include "linalg.h"
 #include "report.h"
 #include "small_routines.h"
+#include "utc_time.h"
 
 using namespace toolkit;
 
@@ -19,6 +25,15 @@ void from_vec(const Vec3& v, SpiceDouble out[3]) {
 [[noreturn]] void not_built(const char* what) {
     fail("SPICE(NOTIMPLEMENTED)", std::string(what) + " is not available in this build of the toolkit layer.");
 }
+int body(ConstSpiceChar* name) {
+    const auto code = body_code(name);
+    if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
+    return *code;
+}
+void check_text(ConstSpiceChar* text, const char* what) {
+    if (text == nullptr) fail("SPICE(NULLPOINTER)", std::string("The ") + what + " is a null pointer.");
+    if (text[0] == '\0') fail("SPICE(EMPTYSTRING)", std::string("The ") + what + " is an empty string.");
+}
 }  // namespace
 
 extern "C" {
@@ -28,14 +43,28 @@ void furnsh_c(ConstSpiceChar* file) {
 }
 
 void str2et_c(ConstSpiceChar* str, SpiceDouble* et) {
-    guarded("str2et_c", [&] { (void)str; (void)et; not_built("str2et_c"); });
+    guarded("str2et_c", [&] {
+        check_text(str, "time string");
+        *et = utc_to_et(str, kernel_state().pool);
+    });
 }
 
 void spkpos_c(ConstSpiceChar* targ, SpiceDouble et, ConstSpiceChar* ref, ConstSpiceChar* abcorr, ConstSpiceChar* obs,
               SpiceDouble ptarg[3], SpiceDouble* lt) {
     guarded("spkpos_c", [&] {
-        (void)targ, (void)et, (void)ref, (void)abcorr, (void)obs, (void)ptarg, (void)lt;
-        not_built("spkpos_c");
+        check_text(targ, "target");
+        check_text(ref, "frame name");
+        check_text(abcorr, "aberration correction");
+        check_text(obs, "observer");
+        const int target = body(targ);
+        const int observer = body(obs);
+        const int frame = frame_named(ref).id;
+        const Correction correction = parse_correction(abcorr);
+        if (target == observer)
+            fail("SPICE(BODIESNOTDISTINCT)", "The target and the observer are both " + body_label(target) + ".");
+        const CorrectedPosition p = corrected_position(target, et, frame, correction, observer);
+        from_vec(p.position, ptarg);
+        *lt = p.light_time;
     });
 }
 
@@ -48,8 +77,12 @@ void recrad_c(ConstSpiceDouble rectan[3], SpiceDouble* range, SpiceDouble* ra, S
 
 void pxform_c(ConstSpiceChar* from, ConstSpiceChar* to, SpiceDouble et, SpiceDouble rotate[3][3]) {
     guarded("pxform_c", [&] {
-        (void)from, (void)to, (void)et, (void)rotate;
-        not_built("pxform_c");
+        check_text(from, "source frame name");
+        check_text(to, "destination frame name");
+        const int source = frame_named(from).id;
+        const int destination = frame_named(to).id;
+        const Mat3 m = rotation(source, destination, et);
+        for (int i = 0; i < 3; ++i) from_vec(m[i], rotate[i]);
     });
 }
 
@@ -70,9 +103,17 @@ void ilumin_c(ConstSpiceChar* method, ConstSpiceChar* target, SpiceDouble et, Co
               ConstSpiceChar* abcorr, ConstSpiceChar* obsrvr, ConstSpiceDouble spoint[3], SpiceDouble* trgepc,
               SpiceDouble srfvec[3], SpiceDouble* phase, SpiceDouble* incdnc, SpiceDouble* emissn) {
     guarded("ilumin_c", [&] {
-        (void)method, (void)target, (void)et, (void)fixref, (void)abcorr, (void)obsrvr, (void)spoint;
-        (void)trgepc, (void)srfvec, (void)phase, (void)incdnc, (void)emissn;
-        not_built("ilumin_c");
+        check_text(method, "method");
+        check_text(target, "target");
+        check_text(fixref, "body-fixed frame name");
+        check_text(abcorr, "aberration correction");
+        check_text(obsrvr, "observer");
+        const Illumination out = illumination({method, target, fixref, abcorr, obsrvr, et, to_vec(spoint)});
+        *trgepc = out.target_epoch;
+        from_vec(out.surface_vector, srfvec);
+        *phase = out.phase;
+        *incdnc = out.incidence;
+        *emissn = out.emission;
     });
 }
 

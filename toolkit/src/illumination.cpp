@@ -1,0 +1,185 @@
+#include "illumination.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "bodies.h"
+#include "corrections.h"
+#include "errors.h"
+#include "frames.h"
+#include "kernel_state.h"
+#include "spk.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int sun = 10;
+constexpr double half_pi = 1.5707963267948966;
+constexpr double pi = 3.1415926535897931;
+
+// The arguments of the last call as resolved, reused while the kernels and the names stay the same.
+struct Resolved {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::string method, target, fixed_frame, correction, observer;
+    int target_code = 0, observer_code = 0;
+    const std::vector<FrameLink>* chain = nullptr;
+    Correction light;
+    bool have_radii = false;
+    Vec3 squared_radii{};
+    // The observer's barycentric state at the last epoch asked for.
+    double observer_epoch = 0;
+    bool have_observer = false;
+    State observer_state;
+};
+
+std::string squeezed_upper(std::string_view text) {
+    std::string out;
+    for (char ch : text)
+        if (!std::isspace(static_cast<unsigned char>(ch))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+int body(std::string_view name) {
+    const auto code = body_code(name);
+    if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
+    return *code;
+}
+
+void resolve(Resolved& r, const IlluminationRequest& q) {
+    r = Resolved{};
+    const std::string method = squeezed_upper(q.method);
+    if (method != "ELLIPSOID") {
+        if (method.find("DSK") != std::string::npos)
+            fail("SPICE(NOTSUPPORTED)", "The method '" + std::string(q.method) + "' needs shape models this layer does not read; use \"Ellipsoid\".");
+        Trace parsing("parse_method");
+        fail("SPICE(BADMETHODSYNTAX)", "The method '" + std::string(q.method) + "' names no shape: it should be \"Ellipsoid\".");
+    }
+    r.target_code = body(q.target);
+    r.observer_code = body(q.observer);
+    if (r.target_code == r.observer_code)
+        fail("SPICE(BODIESNOTDISTINCT)", "The target and the observer are both " + body_label(r.target_code) + ".");
+    const Frame& frame = frame_named(q.fixed_frame);
+    if (frame.centre != r.target_code)
+        fail("SPICE(INVALIDFRAME)", "The frame " + frame.name + " is centred on body " + std::to_string(frame.centre) +
+                                        ", not on the target " + body_label(r.target_code) + ".");
+    r.chain = &chain_from_j2000(frame.id);
+    r.light = parse_correction(q.correction);
+    if (r.light.transmission)
+        fail("SPICE(INVALIDOPTION)", "The correction '" + std::string(q.correction) +
+                                         "' is for transmission; illumination angles take reception corrections only.");
+    r.method = q.method, r.target = q.target, r.fixed_frame = q.fixed_frame;
+    r.correction = q.correction, r.observer = q.observer;
+    r.version = kernel_state().version();
+}
+
+Resolved& resolved_for(const IlluminationRequest& q) {
+    static Resolved last;
+    if (last.version != kernel_state().version() || q.method != last.method || q.target != last.target ||
+        q.fixed_frame != last.fixed_frame || q.correction != last.correction || q.observer != last.observer)
+        resolve(last, q);
+    return last;
+}
+
+// a^2, b^2, c^2 of the target's reference ellipsoid, read once.
+const Vec3& squared_radii(Resolved& r) {
+    if (r.have_radii) return r.squared_radii;
+    Trace here("body_radii");
+    const std::string name = "BODY" + std::to_string(r.target_code) + "_RADII";
+    const auto* radii = kernel_state().pool.numbers(name);
+    if (!radii) fail("SPICE(KERNELVARNOTFOUND)", "The variable " + name + " is not in the kernel pool: load a text PCK "
+                                                 "that gives the radii of " + body_label(r.target_code) + ".");
+    if (radii->size() != 3 || !((*radii)[0] > 0 && (*radii)[1] > 0 && (*radii)[2] > 0)) {
+        std::string values;
+        for (double v : *radii) values += " " + std::to_string(v);
+        fail("SPICE(BADAXISLENGTH)", "The variable " + name + " must hold three positive radii; it holds" + values + ".");
+    }
+    for (int i = 0; i < 3; ++i) r.squared_radii[i] = (*radii)[i] * (*radii)[i];
+    r.have_radii = true;
+    return r.squared_radii;
+}
+
+const State& observer_state(Resolved& r, double et) {
+    if (!r.have_observer || r.observer_epoch != et) {
+        r.observer_state = barycentric_state(r.observer_code, et);
+        r.observer_epoch = et;
+        r.have_observer = true;
+    }
+    return r.observer_state;
+}
+
+// Fixed-point light time with the early stop: after an update, stop once it changes by at most
+// 1e-17 |et|. `position(t)` is the far end's barycentric position at t.
+template <class Position>
+double converge_light_time(const Correction& c, double et, const Vec3& near_end, Position&& position, Vec3& r) {
+    r = position(et) - near_end;
+    double lt = norm(r) / speed_of_light;
+    for (int update = 0; update < c.updates(); ++update) {
+        r = position(et - lt) - near_end;
+        const double next = norm(r) / speed_of_light;
+        const bool settled = std::fabs(next - lt) <= 1e-17 * std::fabs(et);
+        lt = next;
+        if (settled) break;
+    }
+    return lt;
+}
+
+}  // namespace
+
+double separation_angle(const Vec3& a, const Vec3& b) {
+    const Vec3 u = unit(a), v = unit(b);
+    if ((u[0] == 0 && u[1] == 0 && u[2] == 0) || (v[0] == 0 && v[1] == 0 && v[2] == 0)) return 0.0;
+    const double d = dot(u, v);
+    if (d > 0) return 2.0 * std::asin(0.5 * norm(u - v));
+    if (d < 0) return pi - 2.0 * std::asin(0.5 * norm(u + v));
+    return half_pi;
+}
+
+Illumination illumination(const IlluminationRequest& q) {
+    Trace here("illumination");
+    Resolved& r = resolved_for(q);
+    const auto& chain = *r.chain;
+    const Vec3& spoint = q.surface_point;
+    const double et = q.et;
+    const bool corrected = r.light.light_time != Correction::LightTime::none;
+
+    // The point's barycentric position, held fixed in the body frame, at epoch t.
+    auto point_at = [&](double t) {
+        return barycentric_state(r.target_code, t).position + mtxv(rotation_from_j2000(chain, t), spoint);
+    };
+
+    Illumination out;
+    const State& observer = observer_state(r, et);
+    Vec3 to_point;
+    const double lt = corrected ? converge_light_time(r.light, et, observer.position, point_at, to_point) : 0.0;
+    if (!corrected) to_point = point_at(et) - observer.position;
+    out.target_epoch = et - lt;
+    if (r.light.stellar) to_point = stellar_aberration(to_point, observer.velocity);
+
+    // The point as an observer of the Sun at the target epoch, moving with the body's rotation.
+    const double t0 = out.target_epoch;
+    const RotationState turn = rotation_state_from_j2000(chain, t0);
+    const State body = barycentric_state(r.target_code, t0);
+    const State point{body.position + mtxv(turn.rotation, spoint), body.velocity + mtxv(turn.rate, spoint)};
+    Vec3 to_sun;
+    if (corrected) {
+        converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_state(sun, t).position; },
+                            to_sun);
+    } else {
+        to_sun = barycentric_state(sun, t0).position - point.position;
+    }
+    if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
+
+    out.surface_vector = mxv(turn.rotation, to_point);
+    const Vec3 sun_direction = mxv(turn.rotation, to_sun);
+    // The outward normal of the ellipsoid through the point: the gradient (x/a^2, y/b^2, z/c^2).
+    const Vec3& k = squared_radii(r);
+    const Vec3 normal = unit(Vec3{spoint[0] / k[0], spoint[1] / k[1], spoint[2] / k[2]});
+    const Vec3 to_observer = -out.surface_vector;
+    out.phase = separation_angle(sun_direction, to_observer);
+    out.incidence = separation_angle(normal, sun_direction);
+    out.emission = separation_angle(normal, to_observer);
+    return out;
+}
+
+}  // namespace toolkit
