@@ -1,0 +1,66 @@
+#include "result_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr const char* value_format = "%11.6f \n";
+
+using LineWriter = std::function<bool(std::FILE*)>;  // false once a write has failed
+
+bool write_value(std::FILE* file, double value) { return std::fprintf(file, value_format, value) >= 0; }
+
+bool write_positions(std::FILE* file, const ResultArrays& results) {
+    for (int point = 0; point < results.point_count; ++point)
+        for (int epoch = 0; epoch < results.epoch_count; ++epoch)
+            for (int component = 0; component < 3; ++component)
+                if (!write_value(file, results.earth_centred_positions[position_index(results, point, epoch, component)]))
+                    return false;
+    return true;
+}
+
+bool write_per_epoch(std::FILE* file, const ResultArrays& results, const std::vector<double>& values) {
+    for (int epoch = 0; epoch < results.epoch_count; ++epoch)
+        if (!write_value(file, values[static_cast<std::size_t>(epoch)])) return false;
+    return true;
+}
+
+bool write_per_point_and_epoch(std::FILE* file, const ResultArrays& results, const std::vector<double>& values) {
+    for (int point = 0; point < results.point_count; ++point)
+        for (int epoch = 0; epoch < results.epoch_count; ++epoch)
+            if (!write_value(file, values[angle_index(results, point, epoch)])) return false;
+    return true;
+}
+
+// The system's reason (an errno value) when the file could not be opened, written or closed, else 0.
+int write_result_file(const char* name, const LineWriter& write_lines) {
+    std::FILE* file = std::fopen(name, "w");
+    if (file == nullptr) return errno;
+    int error = 0;
+    if (!write_lines(file) || std::ferror(file)) error = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+int write_result_files(const ResultArrays& results) {
+    const LineWriter writers[] = {
+        [&](std::FILE* file) { return write_positions(file, results); },
+        [&](std::FILE* file) { return write_per_epoch(file, results, results.right_ascensions); },
+        [&](std::FILE* file) { return write_per_epoch(file, results, results.declinations); },
+        [&](std::FILE* file) { return write_per_point_and_epoch(file, results, results.solar_incidence_angles); },
+        [&](std::FILE* file) { return write_per_point_and_epoch(file, results, results.emission_angles); },
+    };
+    for (int i = 0; i < 5; ++i) {
+        errno = 0;
+        if (const int error = write_result_file(result_file_names[i], writers[i]); error != 0) {
+            std::fprintf(stderr, "lunar_sweep: cannot write %s: %s\n", result_file_names[i], std::strerror(error));
+            return unwritable_result_file_status;
+        }
+    }
+    return 0;
+}
