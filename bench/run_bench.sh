@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Usage: bench/run_bench.sh [RUNS] [KERNEL_DIR]
+#
+# Times RUNS (default 10) full runs of build/lunar_sweep in a scratch directory, with the kernel list
+# scripts/run.sh writes for KERNEL_DIR (default: the workplace's shared DE421 kernels), and prints each
+# run's wall time and their median. Builds build/lunar_sweep first if it is missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-10}
+kernel_dir=${2:-$root/../shared/kernels}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lunar_bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# The first run writes the kernel list (and builds the program if needed); it is not timed.
+bash "$root/scripts/run.sh" "$kernel_dir" "$scratch"
+
+TIMEFORMAT=%R
+times=()
+for ((i = 1; i <= runs; i++)); do
+    seconds=$( { time (cd "$scratch" && "$root/build/lunar_sweep") >/dev/null; } 2>&1 )
+    times+=("$seconds")
+    echo "run $i: $seconds s"
+done
+
+median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END {
+    if (NR % 2) print t[(NR + 1) / 2]; else printf "%.3f\n", (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
+echo "median wall time of $runs full runs: $median s"
