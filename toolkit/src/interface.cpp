@@ -9,6 +9,7 @@
 #include "illumination.h"
 #include "kernel_state.h"
 #include "linalg.h"
+#include "loader.h"
 #include "report.h"
 #include "small_routines.h"
 #include "utc_time.h"
@@ -39,7 +40,7 @@ void check_text(ConstSpiceChar* text, const char* what) {
 extern "C" {
 
 void furnsh_c(ConstSpiceChar* file) {
-    guarded("furnsh_c", [&] { (void)file; not_built("furnsh_c"); });
+    guarded("furnsh_c", [&] { load_kernel(file); });
 }
 
 void str2et_c(ConstSpiceChar* str, SpiceDouble* et) {
