@@ -2,6 +2,12 @@
 // the toolkit bit for bit.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "daf.h"
+#include "linalg.h"
+
 namespace toolkit {
 
 // sum c[j] T_j(s), j = 0..n-1
@@ -9,5 +15,31 @@ double chebyshev_value(const double* c, int n, double s);
 
 // The sum and its derivative with respect to s.
 void chebyshev_value_and_derivative(const double* c, int n, double s, double& value, double& derivative);
+
+// The records of a Chebyshev segment (SPK and binary PCK types 2 and 3). Record i (0-based) is
+// MID, RADIUS, then `sets` sets of equal length; the records lie back to back from the segment's
+// first word, and the last four words are the directory INIT, INTLEN, RSIZE, N.
+struct ChebyshevRecords {
+    const double* first = nullptr;  // record 0, RSIZE * N words
+    double init = 0, interval = 0;
+    std::int64_t record_size = 0, record_count = 0;
+    int coefficients = 0;  // per set
+};
+
+// Reads the directory of the segment at words begin..end and checks it against that range.
+// A directory that does not describe exactly the words before it fails with SPICE(BADSEGMENT),
+// naming `segment` (a description for the message); a range outside the file fails in the DAF read.
+ChebyshevRecords read_chebyshev_records(const DafFile& file, std::int64_t begin, std::int64_t end, int sets,
+                                        const std::string& segment);
+
+// The record serving et: i = floor((et - INIT) / INTLEN), clamped to 0 .. N-1.
+std::int64_t chebyshev_record_index(const ChebyshevRecords& records, double et);
+
+// Three consecutive sets of a record, from set `first_set`, at et: each a series in
+// s = (et - MID) / RADIUS. A record whose RADIUS is not positive fails with SPICE(BADSEGMENT).
+Vec3 chebyshev_record_values(const double* record, int coefficients, int first_set, double et);
+
+// Sets 0..2 at et and their derivatives with respect to et (d/ds divided by RADIUS), as type 2 reads them.
+void chebyshev_record_values_and_rates(const double* record, int coefficients, double et, Vec3& values, Vec3& rates);
 
 }  // namespace toolkit

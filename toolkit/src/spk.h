@@ -32,4 +32,8 @@ State geometric_state(int target, double et, int observer);
 // State relative to the solar system barycentre (body 0), J2000.
 State barycentric_state(int body, double et);
 
+// The positions alone, bit for bit those of the states above, without evaluating velocities.
+Vec3 geometric_position(int target, double et, int observer);
+Vec3 barycentric_position(int body, double et);
+
 }  // namespace toolkit
