@@ -15,8 +15,15 @@ inline void load_de421_set_once() {
 }
 
 // Writes a kernel list for the DE421 set in a fresh directory and returns its path.
-inline std::string de421_list_file(const std::set<std::string>& omit = {}, const std::string& extra = "") {
+inline std::string de421_list_file(const std::set<std::string>& omit = {}) {
     const auto dir = fresh_directory("de421_list");
-    write_file(dir / "kernels.tm", de421_kernel_list(omit) + extra);
+    write_file(dir / "kernels.tm", de421_kernel_list(omit));
     return (dir / "kernels.tm").string();
+}
+
+// Writes a text kernel holding `assignments` as its data and returns its path.
+inline std::string text_kernel_file(const std::string& assignments) {
+    const auto dir = fresh_directory("text_kernel");
+    write_file(dir / "extra.tpc", "KPL/PCK\n\\begindata\n" + assignments + "\n\\begintext\n");
+    return (dir / "extra.tpc").string();
 }

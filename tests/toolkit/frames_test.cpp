@@ -78,8 +78,9 @@ TEST(FixedOffsetFrames, FollowTheFramesKernelConventions) {
     define_tk_frame("TEST_QUATERNION", 1400100, "J2000");
     define("TKFRAME_1400100_SPEC", std::vector<std::string>{"QUATERNION"});
     define("TKFRAME_1400100_Q", std::vector<double>{std::sqrt(0.5), std::sqrt(0.5), 0, 0});
-    expect_matrix(toolkit::rotation(toolkit::j2000_frame, frame_id("test_quaternion"), 0.0), cases[0].j2000_to_tk, 1e-15,
-                  "quaternion");
+    // (cos 45, sin 45, 0, 0) turns vectors by +90 degrees about x: that is TK -> RELATIVE.
+    expect_matrix(toolkit::rotation(toolkit::j2000_frame, frame_id("test_quaternion"), 0.0),
+                  toolkit::transpose(cases[0].j2000_to_tk), 1e-15, "quaternion");
 
     // A frame relative to another fixed-offset frame composes through it: 90 about x, then 90 about z.
     define_tk_frame("TEST_CHAINED", 1400200, "TEST_ANGLES_1");

@@ -48,13 +48,12 @@ TEST(Ilumin, ReproducesTheToolkitAtTheSweepsPointsAndEpochs) {
 TEST(Ilumin, TheNormalIsTheEllipsoidsNotTheRadialDirection) {
     REQUIRE_SHARED_DATA();
     // A strongly flattened Moon and a point off its surface: the normal at (x, y, z) is (x/a^2, y/b^2, z/c^2).
-    const std::string radii = "\\begindata\nBODY301_RADII = ( 2000 1000 1000 )\n\\begintext\n";
-    const auto list = de421_list_file({}, radii);
-    const auto run = run_child({TOOLKIT_PROBE, "furnsh", list, "ilumin", "Ellipsoid", "MOON", "792201669.18495131",
+    const auto run = run_child({TOOLKIT_PROBE, "furnsh", de421_list_file(), "furnsh",
+                                text_kernel_file("BODY301_RADII = ( 2000 1000 1000 )"), "ilumin", "Ellipsoid", "MOON", "792201669.18495131",
                                 "MOON_ME", "CN+S", "EARTH", "1000", "1000", "0"});
     ASSERT_EQ(run.exit_status, 0) << run.out;
     double trgepc, v[3], phase, incidence, emission;
-    ASSERT_EQ(std::sscanf(run.out.c_str(), "furnsh ok\n%lf %lf %lf %lf %lf %lf %lf", &trgepc, &v[0], &v[1], &v[2],
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "furnsh ok\nfurnsh ok\n%lf %lf %lf %lf %lf %lf %lf", &trgepc, &v[0], &v[1], &v[2],
                           &phase, &incidence, &emission),
               7);
     const Vec3 to_observer = {-v[0], -v[1], -v[2]};
@@ -69,10 +68,10 @@ TEST(Ilumin, ReportsBadArgumentsAndMissingData) {
     struct Case {
         std::vector<std::string> args;  // method, target, fixref, correction, observer
         std::set<std::string> omit;
-        std::string extra;
+        std::string extra;  // assignments loaded after the set
         const char* code;
     };
-    const std::string two_radii = "\\begindata\nBODY301_RADII = ( 1737.4 1737.4 )\n\\begintext\n";
+    const std::string two_radii = "BODY301_RADII = ( 1737.4 1737.4 )";
     const Case cases[] = {
         {{"Ellipsoid", "MOON", "MOON_ME", "CN+S", "EARTH"}, {"pck00010.tpc"}, "", "SPICE(KERNELVARNOTFOUND)"},
         {{"Ellipsoid", "MOON", "MOON_ME", "CN+S", "EARTH"}, {}, two_radii, "SPICE(BADAXISLENGTH)"},
@@ -82,8 +81,11 @@ TEST(Ilumin, ReportsBadArgumentsAndMissingData) {
         {{"Ellipsoid", "MOON", "MOON_ME", "CN+S", "NOWHERE"}, {}, "", "SPICE(IDCODENOTFOUND)"},
     };
     for (const auto& c : cases) {
-        const auto run = run_child({TOOLKIT_PROBE, "furnsh", de421_list_file(c.omit, c.extra), "ilumin", c.args[0],
-                                    c.args[1], "792201669.18495131", c.args[2], c.args[3], c.args[4], "1736.6", "0", "0"});
+        std::vector<std::string> argv = {TOOLKIT_PROBE, "furnsh", de421_list_file(c.omit)};
+        if (!c.extra.empty()) argv.insert(argv.end(), {"furnsh", text_kernel_file(c.extra)});
+        argv.insert(argv.end(), {"ilumin", c.args[0], c.args[1], "792201669.18495131", c.args[2], c.args[3], c.args[4],
+                                 "1736.6", "0", "0"});
+        const auto run = run_child(argv);
         EXPECT_EQ(run.exit_status, 1) << c.code;
         EXPECT_NE(run.out.find(std::string(c.code) + " --"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("ilumin_c"), std::string::npos) << run.out;

@@ -25,8 +25,9 @@ Pool leap_second_pool() {
     number("DELTET/K", {1.657e-3});
     number("DELTET/EB", {1.671e-2});
     number("DELTET/M", {6.239996, 1.99096871e-7});
-    // 10 s from 1972-JAN-1, 36 s from 2015-JUL-1, 37 s from 2017-JAN-1 (formal UTC seconds past J2000).
-    number("DELTET/DELTA_AT", {10, -883656000, 36, 488980800, 37, 536500800});
+    // 10 s from 1972-JAN-1, 32 s from 1999-JAN-1, 36 s from 2015-JUL-1, 37 s from 2017-JAN-1 (formal UTC
+    // seconds past J2000).
+    number("DELTET/DELTA_AT", {10, -883656000, 32, -31579200, 36, 488980800, 37, 536500800});
     return pool;
 }
 
@@ -78,10 +79,10 @@ TEST(UtcToEt, AppliesTheLeapSecondTable) {
     const Pool pool = leap_second_pool();
     // A leap second at the end of 2016 is accepted and lies half a second before the new year.
     EXPECT_DOUBLE_EQ(toolkit::utc_to_et("1/1/2017 0:0:0.0", pool) - toolkit::utc_to_et("12/31/2016 23:59:60.5", pool), 0.5);
-    // One day across the leap second lasts 86401 s.
-    EXPECT_NEAR(toolkit::utc_to_et("1/1/2017 12:00:0.0", pool) - toolkit::utc_to_et("12/31/2016 12:00:0.0", pool), 86401.0, 1e-6);
+    // One day across the leap second lasts 86401 s (and TDB drifts from TT by some 30 us a day).
+    EXPECT_NEAR(toolkit::utc_to_et("1/1/2017 12:00:0.0", pool) - toolkit::utc_to_et("12/31/2016 12:00:0.0", pool), 86401.0, 1e-4);
     // Before the table, one second less than its first value.
-    EXPECT_NEAR(toolkit::utc_to_et("1/1/1972 0:0:0.0", pool) - toolkit::utc_to_et("12/31/1971 0:0:0.0", pool), 86401.0, 1e-6);
+    EXPECT_NEAR(toolkit::utc_to_et("1/1/1972 0:0:0.0", pool) - toolkit::utc_to_et("12/31/1971 0:0:0.0", pool), 86401.0, 1e-4);
 }
 
 TEST(UtcToEt, RefusesWhatItCannotRead) {

@@ -149,12 +149,14 @@ Illumination illumination(const IlluminationRequest& q) {
     };
 
     Illumination out;
-    const State& observer = observer_state(r, et);
     Vec3 to_point;
-    const double lt = corrected ? converge_light_time(r.light, et, observer.position, point_at, to_point) : 0.0;
-    if (!corrected) to_point = point_at(et) - observer.position;
+    const double lt =
+        corrected ? converge_light_time(r.light, et, observer_state(r, et).position, point_at, to_point) : 0.0;
+    // Geometric vectors come from the chained states, which keep the bits the barycentric sums lose.
+    if (!corrected)
+        to_point = geometric_state(r.target_code, et, r.observer_code).position + mtxv(rotation_from_j2000(chain, et), spoint);
     out.target_epoch = et - lt;
-    if (r.light.stellar) to_point = stellar_aberration(to_point, observer.velocity);
+    if (r.light.stellar) to_point = stellar_aberration(to_point, observer_state(r, et).velocity);
 
     // The point as an observer of the Sun at the target epoch, moving with the body's rotation.
     const double t0 = out.target_epoch;
@@ -166,7 +168,7 @@ Illumination illumination(const IlluminationRequest& q) {
         converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_state(sun, t).position; },
                             to_sun);
     } else {
-        to_sun = barycentric_state(sun, t0).position - point.position;
+        to_sun = geometric_state(sun, t0, r.target_code).position - mtxv(turn.rotation, spoint);
     }
     if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
 

@@ -137,7 +137,9 @@ double utc_to_et(std::string_view text, const Pool& pool) {
     const auto& m = pool_numbers(pool, "DELTET/M", 2);
 
     // TDB - TT = K sin E, E = M + EB sin M, M = M0 + M1 TT (TT in seconds past J2000, not iterated).
-    const double tt = (u + delta_at(*table, u)) + delta_t_a;
+    // Within a leap second (seconds 60 to 61) the old offset still applies.
+    const double table_time = u - std::fmax(0.0, t.second - 59.0);
+    const double tt = (u + delta_at(*table, table_time)) + delta_t_a;
     const double mean_anomaly = m[0] + m[1] * tt;
     const double eccentric_anomaly = mean_anomaly + eb * std::sin(mean_anomaly);
     return tt + k * std::sin(eccentric_anomaly);
