@@ -42,19 +42,19 @@ std::string substitute(const std::string& name, const std::vector<std::string>& 
 
 std::vector<std::string> join_continued(const std::vector<std::string>& elements) {
     std::vector<std::string> joined;
-    std::string piece;
+    std::string name;
     bool continuing = false;
     for (const std::string& element : elements) {
         std::string text = without_trailing_blanks(element);
         continuing = !text.empty() && text.back() == '+';
         if (continuing) text.pop_back();
-        piece += text;
+        name += text;
         if (!continuing) {
-            joined.push_back(std::move(piece));
-            piece.clear();
+            joined.push_back(std::move(name));
+            name.clear();
         }
     }
-    if (continuing) joined.push_back(std::move(piece));
+    if (continuing) joined.push_back(std::move(name));
     return joined;
 }
 
