@@ -9,11 +9,11 @@
 #   DE440: naif0012.tls pck00011.tpc moon_de440_220930.tf moon_pa_de440_200625.bpc de440.bsp
 #   DE421: naif0012.tls pck00010.tpc moon_080317.tf moon_assoc_me.tf moon_pa_de421_1900-2050.bpc
 #          and de421.bsp or an excerpt of it (de421*.bsp)
-# When both are complete, DE440 is used.
+# When both are complete, DE440 is used. LUNAR_SWEEP, if set, names another build of the program to run.
 set -euo pipefail
 
 usage() {
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
     exit 64
 }
 [ $# -ge 1 ] && [ $# -le 2 ] || usage
@@ -100,8 +100,8 @@ kernel_string_lines() {
     echo "\\begintext"
 } > "$out_dir/lunar_furnsh.txt"
 
-program="$root/build/lunar_sweep"
-if [ ! -x "$program" ]; then
+program=${LUNAR_SWEEP:-$root/build/lunar_sweep}
+if [ -z "${LUNAR_SWEEP:-}" ] && [ ! -x "$program" ]; then
     cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$root/build" --target lunar_sweep -j "$(nproc)" >/dev/null
 fi

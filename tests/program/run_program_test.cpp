@@ -35,17 +35,17 @@ std::map<std::string, std::string> result_texts(const fs::path& dir) {
     return texts;
 }
 
-struct Run {
+struct ProgramRun {
     fs::path dir;
     ChildResult result;
     std::map<std::string, std::string> files;
 };
 
 // A run in a fresh directory holding the given kernel list (none when empty) and any files laid out first.
-Run run_program(const std::string& kernel_list, const std::vector<std::string>& args = {},
+ProgramRun run_program(const std::string& kernel_list, const std::vector<std::string>& args = {},
                 const std::map<std::string, std::string>& env = {},
                 const std::map<std::string, std::string>& existing_files = {}) {
-    Run run;
+    ProgramRun run;
     run.dir = fresh_directory("lunar_run");
     if (!kernel_list.empty()) write_file(run.dir / "lunar_furnsh.txt", kernel_list);
     for (const auto& [name, text] : existing_files) write_file(run.dir / name, text);
@@ -60,7 +60,7 @@ Run run_program(const std::string& kernel_list, const std::vector<std::string>& 
 class FullRun : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (shared_data_present()) full_ = new Run(run_program(de421_kernel_list()));
+        if (shared_data_present()) full_ = new ProgramRun(run_program(de421_kernel_list()));
     }
     static void TearDownTestSuite() {
         if (full_) fs::remove_all(full_->dir);
@@ -72,9 +72,9 @@ protected:
         ASSERT_EQ(full_->result.exit_status, 0) << full_->result.out << full_->result.err;
     }
     static const std::string& file(const std::string& name) { return full_->files.at(name); }
-    static Run* full_;
+    static ProgramRun* full_;
 };
-Run* FullRun::full_ = nullptr;
+ProgramRun* FullRun::full_ = nullptr;
 
 TEST_F(FullRun, PrintsNothing) {
     EXPECT_EQ(full_->result.out, "");
@@ -149,7 +149,7 @@ TEST_F(FullRun, ReferencePointsMatchTheReferenceRun) {
 }
 
 TEST_F(FullRun, CommandLineArgumentsChangeNothing) {
-    const Run run = run_program(de421_kernel_list(), {"--help", "-o", "elsewhere", "12/28/2025"});
+    const ProgramRun run = run_program(de421_kernel_list(), {"--help", "-o", "elsewhere", "12/28/2025"});
     EXPECT_EQ(run.result.exit_status, 0);
     EXPECT_EQ(run.result.out + run.result.err, "");
     EXPECT_TRUE(run.files == full_->files);
@@ -158,7 +158,7 @@ TEST_F(FullRun, CommandLineArgumentsChangeNothing) {
 
 TEST_F(FullRun, CommaDecimalLocaleChangesNothing) {
     // Whether or not the machine has this locale, the program must not pick it up.
-    const Run run = run_program(de421_kernel_list(), {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"},
+    const ProgramRun run = run_program(de421_kernel_list(), {}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"},
                                                            {"LC_NUMERIC", "de_DE.UTF-8"}});
     EXPECT_EQ(run.result.exit_status, 0);
     EXPECT_EQ(run.result.out + run.result.err, "");
@@ -167,7 +167,7 @@ TEST_F(FullRun, CommaDecimalLocaleChangesNothing) {
 }
 
 TEST_F(FullRun, WithoutTheMoonAssociationKernelTheRunStillSucceeds) {
-    const Run run = run_program(de421_kernel_list({"moon_assoc_me.tf"}));
+    const ProgramRun run = run_program(de421_kernel_list({"moon_assoc_me.tf"}));
     EXPECT_EQ(run.result.exit_status, 0) << run.result.out;
     EXPECT_EQ(run.result.out + run.result.err, "");
     EXPECT_TRUE(run.files == full_->files);
@@ -226,7 +226,7 @@ void expect_stopped_cleanly(const StoppedCase& c, const std::string& kernel_list
     // Two result files of an earlier run are there; the other three are not.
     const std::map<std::string, std::string> earlier = {{"RAs.txt", " 123.000000 \n"},
                                                         {"eqEarthAngs.txt", "earlier run\n"}};
-    const Run run = run_program(kernel_list, {}, {}, earlier);
+    const ProgramRun run = run_program(kernel_list, {}, {}, earlier);
     EXPECT_EQ(run.result.exit_status, 1);
     EXPECT_NE(run.result.out.find(c.code), std::string::npos) << run.result.out;
     EXPECT_TRUE(run.files == earlier) << "result files created or changed";
