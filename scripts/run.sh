@@ -60,19 +60,19 @@ else
     usage
 fi
 
-# A text-kernel string, its quotes doubled, cut into pieces that each end in '+' but the last, so that
+# A text-kernel string, its quotes doubled, cut into chunks that each end in '+' but the last, so that
 # every string stays under 80 characters and every line under 132.
 kernel_string_lines() {
-    local text=$1 indent=$2 size piece quoted
+    local text=$1 indent=$2 size chunk quoted
     while :; do
         size=76
         while :; do
-            piece=${text:0:size}
-            quoted=${piece//\'/\'\'}
+            chunk=${text:0:size}
+            quoted=${chunk//\'/\'\'}
             [ ${#quoted} -le 76 ] && break
             size=$((size - 1))
         done
-        text=${text:${#piece}}
+        text=${text:${#chunk}}
         if [ -z "$text" ]; then
             printf "%s'%s'\n" "$indent" "$quoted"
             return
