@@ -57,11 +57,11 @@ namespace {
 // Light-time corrected position of target from observer (J2000), with the light time.
 CorrectedPosition light_time_position(int target, double et, const Correction& correction, const State& observer) {
     const double direction = correction.transmission ? 1.0 : -1.0;
-    Vec3 r = barycentric_state(target, et).position - observer.position;
+    Vec3 r = barycentric_position(target, et) - observer.position;
     double lt = norm(r) / speed_of_light;
     for (int update = 0; update < correction.updates(); ++update) {
         const double epoch = et + direction * lt;
-        r = barycentric_state(target, epoch).position - observer.position;
+        r = barycentric_position(target, epoch) - observer.position;
         lt = norm(r) / speed_of_light;
     }
     if (correction.stellar) {
@@ -77,7 +77,7 @@ CorrectedPosition corrected_position(int target, double et, int frame_id, const 
     Trace here("corrected_position");
     CorrectedPosition out;
     if (correction.light_time == Correction::LightTime::none) {
-        out.position = geometric_state(target, et, observer).position;
+        out.position = geometric_position(target, et, observer);
         out.light_time = norm(out.position) / speed_of_light;
     } else {
         out = light_time_position(target, et, correction, barycentric_state(observer, et));

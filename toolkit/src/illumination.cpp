@@ -145,7 +145,7 @@ Illumination illumination(const IlluminationRequest& q) {
 
     // The point's barycentric position, held fixed in the body frame, at epoch t.
     auto point_at = [&](double t) {
-        return barycentric_state(r.target_code, t).position + mtxv(rotation_from_j2000(chain, t), spoint);
+        return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(chain, t), spoint);
     };
 
     Illumination out;
@@ -154,7 +154,7 @@ Illumination illumination(const IlluminationRequest& q) {
         corrected ? converge_light_time(r.light, et, observer_state(r, et).position, point_at, to_point) : 0.0;
     // Geometric vectors come from the chained states, which keep the bits the barycentric sums lose.
     if (!corrected)
-        to_point = geometric_state(r.target_code, et, r.observer_code).position + mtxv(rotation_from_j2000(chain, et), spoint);
+        to_point = geometric_position(r.target_code, et, r.observer_code) + mtxv(rotation_from_j2000(chain, et), spoint);
     out.target_epoch = et - lt;
     if (r.light.stellar) to_point = stellar_aberration(to_point, observer_state(r, et).velocity);
 
@@ -165,10 +165,10 @@ Illumination illumination(const IlluminationRequest& q) {
     const State point{body.position + mtxv(turn.rotation, spoint), body.velocity + mtxv(turn.rate, spoint)};
     Vec3 to_sun;
     if (corrected) {
-        converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_state(sun, t).position; },
+        converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_position(sun, t); },
                             to_sun);
     } else {
-        to_sun = geometric_state(sun, t0, r.target_code).position - mtxv(turn.rotation, spoint);
+        to_sun = geometric_position(sun, t0, r.target_code) - mtxv(turn.rotation, spoint);
     }
     if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
 

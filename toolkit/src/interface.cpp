@@ -23,9 +23,6 @@ void from_vec(const Vec3& v, SpiceDouble out[3]) {
     out[1] = v[1];
     out[2] = v[2];
 }
-[[noreturn]] void not_built(const char* what) {
-    fail("SPICE(NOTIMPLEMENTED)", std::string(what) + " is not available in this build of the toolkit layer.");
-}
 int body(ConstSpiceChar* name) {
     const auto code = body_code(name);
     if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
@@ -40,7 +37,10 @@ void check_text(ConstSpiceChar* text, const char* what) {
 extern "C" {
 
 void furnsh_c(ConstSpiceChar* file) {
-    guarded("furnsh_c", [&] { load_kernel(file); });
+    guarded("furnsh_c", [&] {
+        check_text(file, "kernel file name");
+        load_kernel(file);
+    });
 }
 
 void str2et_c(ConstSpiceChar* str, SpiceDouble* et) {
