@@ -1,5 +1,7 @@
 #include "result_files.h"
 
+#include "value_format.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,11 +9,14 @@
 
 namespace {
 
-constexpr const char* value_format = "%11.6f \n";
-
 using LineWriter = std::function<bool(std::FILE*)>;  // false once a write has failed
 
-bool write_value(std::FILE* file, double value) { return std::fprintf(file, value_format, value) >= 0; }
+// One formatted value a write, through the stream's own buffer.
+bool write_value(std::FILE* file, double value) {
+    char line[longest_value_line];
+    const std::size_t length = format_value_line(value, line);
+    return std::fwrite(line, 1, length, file) == length;
+}
 
 bool write_positions(std::FILE* file, const ResultArrays& results) {
     for (int point = 0; point < results.point_count; ++point)
