@@ -183,9 +183,9 @@ std::vector<FrameLink> resolve_chain(int frame_id) {
     return {links.rbegin(), links.rend()};
 }
 
-EulerAngles pck_angles(const FrameLink& link, double et) {
+EulerAngles pck_angles(const FrameLink& link, double et, bool with_rates) {
     EulerAngles e;
-    if (!pck_euler_angles(link.pck_class_id, et, e))
+    if (!pck_euler_angles(link.pck_class_id, et, e, with_rates))
         fail("SPICE(FRAMEDATANOTFOUND)",
              "No loaded binary PCK holds the orientation of the body-fixed frame " + frame_with_id(link.frame_id).name +
                  " at the epoch " + tdb_calendar(et) + " TDB. The binary PCK may not cover that epoch, "
@@ -202,7 +202,7 @@ Mat3 chain_rotation(const std::vector<FrameLink>& links, std::size_t first, doub
     Mat3 m = identity();
     bool started = false;
     for (std::size_t i = first; i < links.size(); ++i) {
-        const Mat3 step = links[i].from_pck ? pck_rotation(pck_angles(links[i], et)) : links[i].parent_to_frame;
+        const Mat3 step = links[i].from_pck ? pck_rotation(pck_angles(links[i], et, false)) : links[i].parent_to_frame;
         m = started ? mxm(step, m) : step;
         started = true;
     }
@@ -267,9 +267,9 @@ RotationState rotation_state_from_j2000(const std::vector<FrameLink>& chain, dou
     RotationState out{identity(), Mat3{}};
     for (const auto& link : chain) {
         if (link.from_pck) {
-            const EulerAngles e = pck_angles(link, et);
-            const Mat3 step = pck_rotation(e);
-            const Mat3 step_rate = pck_rotation_rate(e);
+            const EulerAngles e = pck_angles(link, et, true);
+            Mat3 step, step_rate;
+            pck_rotation_and_rate(e, step, step_rate);
             const Mat3 rate = mxm(step_rate, out.rotation);
             const Mat3 carried = mxm(step, out.rate);
             for (int i = 0; i < 3; ++i)

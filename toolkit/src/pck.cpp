@@ -99,13 +99,15 @@ double reduced(double a) { return a - two_pi * std::trunc(a / two_pi); }
 
 }  // namespace
 
-bool pck_euler_angles(int class_id, double et, EulerAngles& out) {
+bool pck_euler_angles(int class_id, double et, EulerAngles& out, bool with_rates) {
     PckIndex& index = current_index();
     const Entry* e = index.search.find(index.entries, class_id, et, check);
     if (e == nullptr) return false;
     const ChebyshevRecords& r = e->records;
     const double* record = r.first + chebyshev_record_index(r, et) * r.record_size;
-    if (e->type == 2) {
+    if (!with_rates) {
+        out.angles = chebyshev_record_values(record, r.coefficients, 0, et);
+    } else if (e->type == 2) {
         chebyshev_record_values_and_rates(record, r.coefficients, et, out.angles, out.rates);
     } else {
         out.angles = chebyshev_record_values(record, r.coefficients, 0, et);
@@ -121,16 +123,30 @@ Mat3 pck_rotation(const EulerAngles& e) {
 }
 
 // d/dt [psi]3 [theta]1 [phi]3 by the chain rule, each term the derivative of one factor times its rate.
-Mat3 pck_rotation_rate(const EulerAngles& e) {
+void pck_rotation_and_rate(const EulerAngles& e, Mat3& rotation, Mat3& rate) {
     const double phi = reduced(e.angles[0]), theta = reduced(e.angles[1]), psi = reduced(e.angles[2]);
-    const Mat3 r_phi = frame_rotation(phi, 3), r_theta = frame_rotation(theta, 1), r_psi = frame_rotation(psi, 3);
-    const Mat3 by_psi = mxm(frame_rotation_derivative(psi, 3), mxm(r_theta, r_phi));
-    const Mat3 by_theta = mxm(r_psi, mxm(frame_rotation_derivative(theta, 1), r_phi));
-    const Mat3 by_phi = mxm(r_psi, mxm(r_theta, frame_rotation_derivative(phi, 3)));
-    Mat3 rate{};
+    const double c_phi = std::cos(phi), s_phi = std::sin(phi);
+    const double c_theta = std::cos(theta), s_theta = std::sin(theta);
+    const double c_psi = std::cos(psi), s_psi = std::sin(psi);
+    const Mat3 r_phi = {Vec3{c_phi, s_phi, 0}, Vec3{-s_phi, c_phi, 0}, Vec3{0, 0, 1}};
+    const Mat3 r_theta = {Vec3{1, 0, 0}, Vec3{0, c_theta, s_theta}, Vec3{0, -s_theta, c_theta}};
+    const Mat3 r_psi = {Vec3{c_psi, s_psi, 0}, Vec3{-s_psi, c_psi, 0}, Vec3{0, 0, 1}};
+    const Mat3 d_phi = {Vec3{-s_phi, c_phi, 0}, Vec3{-c_phi, -s_phi, 0}, Vec3{0, 0, 0}};
+    const Mat3 d_theta = {Vec3{0, 0, 0}, Vec3{0, -s_theta, c_theta}, Vec3{0, -c_theta, -s_theta}};
+    const Mat3 d_psi = {Vec3{-s_psi, c_psi, 0}, Vec3{-c_psi, -s_psi, 0}, Vec3{0, 0, 0}};
+    const Mat3 theta_phi = mxm(r_theta, r_phi);
+    rotation = mxm(r_psi, theta_phi);
+    const Mat3 by_psi = mxm(d_psi, theta_phi);
+    const Mat3 by_theta = mxm(r_psi, mxm(d_theta, r_phi));
+    const Mat3 by_phi = mxm(r_psi, mxm(r_theta, d_phi));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             rate[i][j] = e.rates[2] * by_psi[i][j] + e.rates[1] * by_theta[i][j] + e.rates[0] * by_phi[i][j];
+}
+
+Mat3 pck_rotation_rate(const EulerAngles& e) {
+    Mat3 rotation, rate;
+    pck_rotation_and_rate(e, rotation, rate);
     return rate;
 }
 
