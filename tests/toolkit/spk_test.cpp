@@ -390,3 +390,43 @@ TEST_F(De421Spk, VelocityIsTheDerivativeOfPosition) {
     const Vec3 difference = toolkit::geometric_position(301, et + h, 399) - toolkit::geometric_position(301, et - h, 399);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], difference[k] / (2 * h), 1e-8) << k;
 }
+
+namespace {
+
+toolkit::State single(int body, double et) {
+    const auto* segment = toolkit::find_segment(body, et);
+    EXPECT_NE(segment, nullptr) << body;
+    return segment ? toolkit::segment_state(*segment, et) : toolkit::State{};
+}
+
+void expect_same_bits(const toolkit::State& a, const toolkit::State& b, double et) {
+    EXPECT_EQ(a.position, b.position) << "et " << et;
+    EXPECT_EQ(a.velocity, b.velocity) << "et " << et;
+}
+
+}  // namespace
+
+// Chains evaluate their links two at a time; each link must keep the bits it has alone, also when the
+// two series differ in length (the Sun's 11 coefficients against the Moon's 13).
+TEST_F(De421Spk, ChainedStatesAreSumsOfSingleSegmentStates) {
+    REQUIRE_SHARED_DATA();
+    for (double et = 695e6; et < 820e6; et += 86400 * 3.7) {
+        expect_same_bits(toolkit::geometric_state(301, et, 399), single(301, et) - single(399, et), et);
+        expect_same_bits(toolkit::barycentric_state(301, et), single(301, et) + single(3, et), et);
+        expect_same_bits(toolkit::geometric_state(10, et, 301), single(10, et) - (single(301, et) + single(3, et)), et);
+        expect_same_bits(toolkit::geometric_state(399, et, 10), (single(399, et) + single(3, et)) - single(10, et), et);
+    }
+}
+
+TEST_F(SpkFixture, ChainedStatesOfMixedSegmentsAreSumsOfSingleSegmentStates) {
+    auto moon = one_record_type3();  // type 3 beside type 2
+    auto earth = two_record_type2();
+    earth.target = 399;
+    SpkSegmentImage emb{3, 0, 1, 2, 0, 200, 0, 200, {{100, 100, 1.5, 0.25, 2, -0.5, 0.125, 3}}, {}};  // 2 coefficients
+    load_spk({moon, earth, emb});
+    for (double et : {0.0, 12.5, 50.0, 99.0, 100.0}) {
+        expect_same_bits(toolkit::geometric_state(399, et, 0), single(399, et) + single(3, et), et);
+        expect_same_bits(toolkit::geometric_state(301, et, 399), single(301, et) - single(399, et), et);
+        expect_same_bits(toolkit::barycentric_state(301, et), single(301, et) + single(3, et), et);
+    }
+}

@@ -62,6 +62,46 @@ inline double normalised_time(const double* record, double et) {
     return (et - record[0]) / record[1];
 }
 
+// Two lanes of a recurrence in one register where the target has such pairs (GCC and Clang vectors).
+using Lanes = double __attribute__((vector_size(16)));
+
+// Lane l's coefficient j of set k, zero past its count: leading zero coefficients leave b and d at +0,
+// as they start, so a shorter series padded this way gives its own bits.
+inline Lanes coefficient_pair(const double* a, int na, const double* b, int nb, int k, int j) {
+    return Lanes{j < na ? a[k * na + j] : 0.0, j < nb ? b[k * nb + j] : 0.0};
+}
+
+template <bool WithRates>
+void pair_series(const double* a, int na, double sa, const double* b, int nb, double sb, Vec3 values[2],
+                 Vec3 derivatives[2]) {
+    const int n = na > nb ? na : nb;
+    const Lanes s = {sa, sb};
+    const Lanes two_s = {2.0 * sa, 2.0 * sb};
+    Lanes b1[3] = {}, b2[3] = {}, d1[3] = {}, d2[3] = {};
+    for (int j = n - 1; j >= 1; --j) {
+        for (int k = 0; k < 3; ++k) {
+            if constexpr (WithRates) {
+                const Lanes d = two_s * d1[k] - d2[k] + 2.0 * b1[k];
+                d2[k] = d1[k];
+                d1[k] = d;
+            }
+            const Lanes next = two_s * b1[k] - b2[k] + coefficient_pair(a, na, b, nb, k, j);
+            b2[k] = b1[k];
+            b1[k] = next;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Lanes value = s * b1[k] - b2[k] + coefficient_pair(a, na, b, nb, k, 0);
+        values[0][k] = value[0];
+        values[1][k] = value[1];
+        if constexpr (WithRates) {
+            const Lanes derivative = s * d1[k] - d2[k] + b1[k];
+            derivatives[0][k] = derivative[0];
+            derivatives[1][k] = derivative[1];
+        }
+    }
+}
+
 }  // namespace
 
 
@@ -147,6 +187,20 @@ void chebyshev_record_values_and_rates(const double* record, int coefficients, d
     three_values_and_derivatives(record + 2, coefficients, s, values, derivatives);
     const double radius = record[1];
     rates = {derivatives[0] / radius, derivatives[1] / radius, derivatives[2] / radius};
+}
+
+void chebyshev_record_pair(const double* record_a, int coefficients_a, double et_a, const double* record_b,
+                           int coefficients_b, double et_b, Vec3 values[2], Vec3* rates) {
+    const double sa = normalised_time(record_a, et_a), sb = normalised_time(record_b, et_b);
+    if (rates == nullptr) {
+        pair_series<false>(record_a + 2, coefficients_a, sa, record_b + 2, coefficients_b, sb, values, nullptr);
+        return;
+    }
+    Vec3 derivatives[2];
+    pair_series<true>(record_a + 2, coefficients_a, sa, record_b + 2, coefficients_b, sb, values, derivatives);
+    const double radius_a = record_a[1], radius_b = record_b[1];
+    rates[0] = {derivatives[0][0] / radius_a, derivatives[0][1] / radius_a, derivatives[0][2] / radius_a};
+    rates[1] = {derivatives[1][0] / radius_b, derivatives[1][1] / radius_b, derivatives[1][2] / radius_b};
 }
 
 }  // namespace toolkit

@@ -42,4 +42,10 @@ Vec3 chebyshev_record_values(const double* record, int coefficients, int first_s
 // Sets 0..2 at et and their derivatives with respect to et (d/ds divided by RADIUS), as type 2 reads them.
 void chebyshev_record_values_and_rates(const double* record, int coefficients, double et, Vec3& values, Vec3& rates);
 
+// Two records (a and b, each with its own coefficient count and epoch) evaluated side by side so that
+// their recurrences overlap: the bits of chebyshev_record_values_and_rates (or of
+// chebyshev_record_values for sets 0..2 when rates is null) for each.
+void chebyshev_record_pair(const double* record_a, int coefficients_a, double et_a, const double* record_b,
+                           int coefficients_b, double et_b, Vec3 values[2], Vec3* rates);
+
 }  // namespace toolkit

@@ -150,28 +150,45 @@ void evaluate_record(int type, const double* record, int coefficients, double et
     }
 }
 
-template <bool WithVelocity>
-void evaluate(const Entry& e, double et, Vec3& position, Vec3& velocity) {
+const double* record_at(const Entry& e, double et) {
     const ChebyshevRecords& r = e.records;
-    const double* record = r.first + chebyshev_record_index(r, et) * r.record_size;
-    evaluate_record<WithVelocity>(e.segment.type, record, r.coefficients, et, position, velocity);
+    return r.first + chebyshev_record_index(r, et) * r.record_size;
 }
 
-// Sum of the states of links[0..n-1], first link first.
 template <bool WithVelocity>
-void chain_sum(const Entry* const* links, int n, double et, Vec3& position, Vec3& velocity) {
+void evaluate(const Entry& e, double et, Vec3& position, Vec3& velocity) {
+    evaluate_record<WithVelocity>(e.segment.type, record_at(e, et), e.records.coefficients, et, position, velocity);
+}
+
+// The states of links[0..n-1] at et. Type 2 links go two at a time, so that the two series overlap.
+template <bool WithVelocity>
+void evaluate_links(const Entry* const* links, int n, double et, Vec3* positions, Vec3* velocities) {
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        const Entry& a = *links[i];
+        const Entry& b = *links[i + 1];
+        if (a.segment.type == 2 && b.segment.type == 2) {
+            chebyshev_record_pair(record_at(a, et), a.records.coefficients, et, record_at(b, et),
+                                  b.records.coefficients, et, positions + i, WithVelocity ? velocities + i : nullptr);
+        } else {
+            evaluate<WithVelocity>(a, et, positions[i], velocities[i]);
+            evaluate<WithVelocity>(b, et, positions[i + 1], velocities[i + 1]);
+        }
+    }
+    if (i < n) evaluate<WithVelocity>(*links[i], et, positions[i], velocities[i]);
+}
+
+// Sum of states[0..n-1], first first.
+template <bool WithVelocity>
+void chain_sum(const Vec3* positions, const Vec3* velocities, int n, Vec3& position, Vec3& velocity) {
     position = {0.0, 0.0, 0.0};
     velocity = {0.0, 0.0, 0.0};
-    for (int i = 0; i < n; ++i) {
-        Vec3 p, v{};
-        evaluate<WithVelocity>(*links[i], et, p, v);
-        if (i == 0) {
-            position = p;
-            velocity = v;
-        } else {
-            position = position + p;
-            if constexpr (WithVelocity) velocity = velocity + v;
-        }
+    if (n == 0) return;
+    position = positions[0];
+    if constexpr (WithVelocity) velocity = velocities[0];
+    for (int i = 1; i < n; ++i) {
+        position = position + positions[i];
+        if constexpr (WithVelocity) velocity = velocity + velocities[i];
     }
 }
 
@@ -211,7 +228,8 @@ void geometric(int target, double et, int observer, Vec3& position, Vec3& veloci
         observer_nodes[++on] = e->segment.centre;
     }
 
-    const Entry* target_links[longest_chain];
+    // The target's links, then the observer's up to the common node.
+    const Entry* links[2 * longest_chain];
     int tn = 0;
     int body = target;
     int common = -1;
@@ -225,13 +243,16 @@ void geometric(int target, double et, int observer, Vec3& position, Vec3& veloci
         if (tn == longest_chain) too_many_links(target, et);
         const Entry* e = find(index, body, et);
         if (e == nullptr) insufficient_data(target, observer, et, body, observer_nodes[on]);
-        target_links[tn++] = e;
+        links[tn++] = e;
         body = e->segment.centre;
     }
 
+    for (int k = 0; k < common; ++k) links[tn + k] = observer_links[k];
+    Vec3 positions[2 * longest_chain], velocities[2 * longest_chain];
+    evaluate_links<WithVelocity>(links, tn + common, et, positions, velocities);
     Vec3 tp, tv, op, ov;
-    chain_sum<WithVelocity>(target_links, tn, et, tp, tv);
-    chain_sum<WithVelocity>(observer_links, common, et, op, ov);
+    chain_sum<WithVelocity>(positions, velocities, tn, tp, tv);
+    chain_sum<WithVelocity>(positions + tn, velocities + tn, common, op, ov);
     position = tp - op;
     if constexpr (WithVelocity) velocity = tv - ov;
 }
