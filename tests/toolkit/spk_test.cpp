@@ -210,7 +210,8 @@ TEST_F(SpkFixture, ChainsMeetAtTheFirstCommonCentre) {
 }
 
 TEST_F(SpkFixture, AMissingLinkNamesTheRequestedPair) {
-    load_spk({constant_segment(301, 3, -100, 100, {1, 2, 3}), constant_segment(399, 3, -100, 100, {4, 5, 6})});
+    load_spk({constant_segment(301, 3, -100, 100, {1, 2, 3}), constant_segment(399, 3, -100, 100, {4, 5, 6}),
+              constant_segment(10, 0, -100, 100, {7, 8, 9})});
     // Moon from Earth meets at the EMB and needs no more.
     EXPECT_EQ(toolkit::geometric_state(301, 0, 399).position, (Vec3{-3, -3, -3}));
     const auto error = error_of([] { toolkit::barycentric_state(301, 0); });
@@ -219,6 +220,12 @@ TEST_F(SpkFixture, AMissingLinkNamesTheRequestedPair) {
     EXPECT_NE(error->message.find("301 (MOON) relative to 0 (SOLAR SYSTEM BARYCENTER)"), std::string::npos)
         << error->message;
     EXPECT_NE(error->message.find("2000 JAN 01 12:00:00.000"), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find("state of 3 (EARTH BARYCENTER)"), std::string::npos) << error->message;
+    // With the observer's chain broken, the target's reaches the barycentre: the observer side is named.
+    const auto from_sun = error_of([] { toolkit::geometric_state(10, 0, 301); });
+    ASSERT_TRUE(from_sun);
+    EXPECT_EQ(from_sun->code, "SPICE(SPKINSUFFDATA)");
+    EXPECT_NE(from_sun->message.find("state of 3 (EARTH BARYCENTER)"), std::string::npos) << from_sun->message;
 }
 
 TEST_F(SpkFixture, CentresThatFormALoopAreReported) {

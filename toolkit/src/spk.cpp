@@ -200,14 +200,16 @@ void chain_sum(const Vec3* positions, const Vec3* velocities, int n, Vec3& posit
                                    "form a loop.");
 }
 
+// The chain from the target stopped at target_end, which is not on the observer's chain; that one ends at
+// observer_end. The barycentre has no segment, so a target chain ending there points at the observer's.
 [[noreturn]] void insufficient_data(int target, int observer, double et, int target_end, int observer_end) {
     Trace here("spk_chain");
-    fail("SPICE(SPKINSUFFDATA)",
-         "The loaded SPK files do not hold enough ephemeris data to compute the state of " + body_label(target) +
-             " relative to " + body_label(observer) + " at the ephemeris epoch " + tdb_calendar(et) +
-             ". The segments covering that epoch lead from " + body_label(target) + " as far as " +
-             body_label(target_end) + " and from " + body_label(observer) + " as far as " +
-             body_label(observer_end) + ", and the two chains do not meet.");
+    const int missing = target_end == solar_system_barycentre ? observer_end : target_end;
+    fail("SPICE(SPKINSUFFDATA)", "The loaded SPK files do not hold enough ephemeris data to compute the state of " +
+                                     body_label(target) + " relative to " + body_label(observer) +
+                                     " at the ephemeris epoch " + tdb_calendar(et) +
+                                     ": no loaded segment covering that epoch gives the state of " +
+                                     body_label(missing) + ".");
 }
 
 // Target relative to observer: the observer's chain as far as the data go, the target's chain up to the
