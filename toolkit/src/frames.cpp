@@ -157,8 +157,8 @@ int tk_parent(const Frame& frame) {
 std::vector<FrameLink> resolve_chain(int frame_id) {
     std::vector<FrameLink> links;  // frame first, then its parent ...
     int id = frame_id;
-    while (id != j2000_frame) {
-        if (links.size() >= longest_chain)
+    for (int steps = 0; id != j2000_frame; ++steps) {
+        if (steps >= longest_chain)
             fail("SPICE(TOOMANYHOPS)", "The frame " + frame_with_id(frame_id).name + " does not lead to J2000 within " +
                                            std::to_string(longest_chain) + " steps.");
         const Frame& frame = frame_with_id(id);
@@ -178,7 +178,8 @@ std::vector<FrameLink> resolve_chain(int frame_id) {
                 fail("SPICE(NOTSUPPORTED)", "The frame " + frame.name + " is of a class this layer does not evaluate "
                                             "(it reads inertial J2000, PCK and fixed-offset frames).");
         }
-        links.push_back(link);
+        // An identity offset changes no bit of the product, so it need not be multiplied in at all.
+        if (link.from_pck || link.parent_to_frame != identity()) links.push_back(link);
     }
     return {links.rbegin(), links.rend()};
 }

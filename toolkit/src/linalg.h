@@ -28,7 +28,8 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 
 // Euclidean norm scaled by the largest component, so that no square overflows or loses bits.
 inline double norm(const Vec3& v) {
-    const double m = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+    const double ax = std::fabs(v[0]), ay = std::fabs(v[1]), az = std::fabs(v[2]);
+    const double m = ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
     if (m == 0.0) return 0.0;
     const double x = v[0] / m, y = v[1] / m, z = v[2] / m;
     return m * std::sqrt(x * x + y * y + z * z);
