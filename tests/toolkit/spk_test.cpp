@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <algorithm>
 #include <limits>
 
 #include "binary_kernels.h"
@@ -77,6 +78,54 @@ TEST(Chebyshev, SumsAndDerivativesOfKnownSeries) {
         EXPECT_EQ(value, c.value) << "n " << n << " s " << c.s;
         EXPECT_EQ(derivative, c.derivative) << "n " << n << " s " << c.s;
         EXPECT_EQ(toolkit::chebyshev_value(c.c.data(), n, c.s), c.value) << "n " << n << " s " << c.s;
+    }
+}
+
+// The remembered record must be the one the formula chooses, to the last unit of the epoch, also where
+// INIT + i INTLEN is not exact.
+TEST(ChebyshevRecords, RememberedRecordsAreTheFormulasChoice) {
+    struct Case {
+        double init, interval;
+        std::int64_t count;
+        bool degenerate;  // records shorter than a unit of the epoch: most can never be chosen
+    };
+    const Case cases[] = {{694267200, 345600, 366, false},
+                          {0.1, 0.3, 50, false},
+                          {1e9 + 0.1, 0.7, 40, false},
+                          {-3156062400, 691200, 6895, false},
+                          {1e15, 1e-3, 20, true}};
+    constexpr double up = std::numeric_limits<double>::infinity();
+    for (const auto& c : cases) {
+        std::vector<double> words(static_cast<std::size_t>(c.count) * 8);
+        toolkit::ChebyshevRecords r;
+        r.first = words.data();
+        r.init = c.init;
+        r.interval = c.interval;
+        r.record_size = 8;
+        r.record_count = c.count;
+        r.coefficients = 2;
+        for (std::int64_t i = c.degenerate ? 1 : 0; i < c.count - (c.degenerate ? 1 : 0); i += std::max<std::int64_t>(1, c.count / 7)) {
+            double low, high;
+            toolkit::chebyshev_record_span(r, i, low, high);
+            if (c.degenerate) {
+                EXPECT_GT(low, high) << "record " << i;  // nothing remembered; the formula serves
+                low = c.init + static_cast<double>(i) * c.interval;
+            } else {
+                ASSERT_LE(low, high) << c.init << " record " << i;
+                EXPECT_EQ(toolkit::chebyshev_record_index(r, low), i);
+                EXPECT_EQ(toolkit::chebyshev_record_index(r, high), i);
+                if (i > 0) EXPECT_EQ(toolkit::chebyshev_record_index(r, std::nextafter(low, -up)), i - 1);
+                if (i + 1 < c.count) EXPECT_EQ(toolkit::chebyshev_record_index(r, std::nextafter(high, up)), i + 1);
+            }
+            // Through a memo, walking over the boundary at the start of record i unit by unit, twice each.
+            toolkit::RecordMemo memo;
+            double t = low;
+            for (int k = 0; k < 3; ++k) t = std::nextafter(t, -up);
+            for (int k = 0; k < 7; ++k, t = std::nextafter(t, up))
+                for (int repeat = 0; repeat < 2; ++repeat)
+                    EXPECT_EQ(toolkit::chebyshev_record(r, memo, t), r.first + toolkit::chebyshev_record_index(r, t) * 8)
+                        << c.init << " record " << i << " step " << k;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "chebyshev.h"
 
 #include <cmath>
+#include <limits>
 
 #include "errors.h"
 
@@ -174,6 +175,47 @@ std::int64_t chebyshev_record_index(const ChebyshevRecords& records, double et) 
     if (!(i >= 0.0)) return 0;
     if (i >= static_cast<double>(records.record_count)) return records.record_count - 1;
     return static_cast<std::int64_t>(i);
+}
+
+namespace {
+
+// The least epoch whose record index is at least i (1 <= i <= N-1), found from the nominal start of record
+// i by steps of one unit in the last place; NaN if that takes more than a few steps.
+double first_epoch_of(const ChebyshevRecords& r, std::int64_t i) {
+    constexpr int most_steps = 64;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double t = r.init + static_cast<double>(i) * r.interval;
+    for (int step = 0; step < most_steps && std::isfinite(t); ++step) {
+        if (chebyshev_record_index(r, t) < i) {
+            t = std::nextafter(t, infinity);
+        } else {
+            const double before = std::nextafter(t, -infinity);
+            if (chebyshev_record_index(r, before) < i) return t;
+            t = before;
+        }
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+void chebyshev_record_span(const ChebyshevRecords& records, std::int64_t i, double& low, double& high) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    low = i == 0 ? -infinity : first_epoch_of(records, i);
+    high = i + 1 >= records.record_count ? infinity : std::nextafter(first_epoch_of(records, i + 1), -infinity);
+    if (!(low <= high)) low = 1.0, high = 0.0;
+}
+
+const double* chebyshev_record_remembered(const ChebyshevRecords& records, RecordMemo& memo, double et) {
+    const std::int64_t i = chebyshev_record_index(records, et);
+    const double* record = records.first + i * records.record_size;
+    if (i == memo.index && memo.record == record) {
+        chebyshev_record_span(records, i, memo.low, memo.high);
+        if (!(memo.low <= et && et <= memo.high)) memo.low = 1.0, memo.high = 0.0;
+    } else {
+        memo = {1.0, 0.0, record, i};
+    }
+    return record;
 }
 
 Vec3 chebyshev_record_values(const double* record, int coefficients, int first_set, double et) {

@@ -35,6 +35,28 @@ ChebyshevRecords read_chebyshev_records(const DafFile& file, std::int64_t begin,
 // The record serving et: i = floor((et - INIT) / INTLEN), clamped to 0 .. N-1.
 std::int64_t chebyshev_record_index(const ChebyshevRecords& records, double et);
 
+// The record served last and the epochs (inclusive) for which chebyshev_record_index gives it again,
+// so that a nearby epoch finds its record by a range check.
+// The span is worked out when a record is chosen a second time in a row, so that epochs that jump
+// from record to record pay only for the choice itself.
+struct RecordMemo {
+    double low = 1.0, high = 0.0;  // empty
+    const double* record = nullptr;
+    std::int64_t index = -1;
+};
+
+// The epochs (inclusive) whose record is i; empty (low > high) if its ends are not found quickly.
+void chebyshev_record_span(const ChebyshevRecords& records, std::int64_t i, double& low, double& high);
+
+// The record serving et, chosen as chebyshev_record_index does, and remembered in memo.
+const double* chebyshev_record_remembered(const ChebyshevRecords& records, RecordMemo& memo, double et);
+
+inline const double* chebyshev_record(const ChebyshevRecords& records, RecordMemo& memo, double et) {
+    if (memo.low <= et && et <= memo.high) [[likely]]
+        return memo.record;
+    return chebyshev_record_remembered(records, memo, et);
+}
+
 // Three consecutive sets of a record, from set `first_set`, at et: each a series in
 // s = (et - MID) / RADIUS. A record whose RADIUS is not positive fails with SPICE(BADSEGMENT).
 Vec3 chebyshev_record_values(const double* record, int coefficients, int first_set, double et);

@@ -22,6 +22,7 @@ struct Entry {
     std::int64_t begin = 0, end = 0;
     ChebyshevRecords records;  // valid once checked
     bool checked = false;
+    RecordMemo last_record;
 };
 
 // Derived from the kernel state and rebuilt whenever its version changes.
@@ -101,10 +102,10 @@ double reduced(double a) { return a - two_pi * std::trunc(a / two_pi); }
 
 bool pck_euler_angles(int class_id, double et, EulerAngles& out, bool with_rates) {
     PckIndex& index = current_index();
-    const Entry* e = index.search.find(index.entries, class_id, et, check);
+    Entry* e = index.search.find(index.entries, class_id, et, check);
     if (e == nullptr) return false;
     const ChebyshevRecords& r = e->records;
-    const double* record = r.first + chebyshev_record_index(r, et) * r.record_size;
+    const double* record = chebyshev_record(r, e->last_record, et);
     if (!with_rates) {
         out.angles = chebyshev_record_values(record, r.coefficients, 0, et);
     } else if (e->type == 2) {

@@ -29,6 +29,7 @@ struct Entry {
     SpkSegment segment;
     ChebyshevRecords records;  // valid once checked
     bool checked = false;
+    mutable RecordMemo last_record;
 };
 
 // Derived from the kernel state and rebuilt whenever its version changes.
@@ -150,10 +151,7 @@ void evaluate_record(int type, const double* record, int coefficients, double et
     }
 }
 
-const double* record_at(const Entry& e, double et) {
-    const ChebyshevRecords& r = e.records;
-    return r.first + chebyshev_record_index(r, et) * r.record_size;
-}
+const double* record_at(const Entry& e, double et) { return chebyshev_record(e.records, e.last_record, et); }
 
 template <bool WithVelocity>
 void evaluate(const Entry& e, double et, Vec3& position, Vec3& velocity) {
