@@ -36,20 +36,34 @@ std::uint64_t scaled_rounded(double magnitude) {
     return static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
 }
 
-std::size_t direct(double value, char* digits) {
+// Writes the digits of the exactly rounded value backwards, ending just before `end`; returns the start.
+char* direct(double value, char* end) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     std::uint64_t n = scaled_rounded(std::fabs(value));
-    char reversed[32];
-    std::size_t count = 0;
-    for (int i = 0; i < 6; ++i, n /= 10) reversed[count++] = static_cast<char>('0' + n % 10);
-    reversed[count++] = '.';
-    do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    std::size_t length = 0;
-    if (std::signbit(value)) digits[length++] = '-';
-    while (count > 0) digits[length++] = reversed[--count];
-    return length;
+    char* p = end;
+    std::uint64_t decimals = n % 1000000;
+    n /= 1000000;
+    for (int i = 0; i < 3; ++i, decimals /= 100) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * (decimals % 100), 2);
+    }
+    *--p = '.';
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * n, 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    if (std::signbit(value)) *--p = '-';
+    return p;
 }
 
 }  // namespace
@@ -62,14 +76,18 @@ std::size_t format_value_line(double value, char (&line)[longest_value_line]) {
         const int length = std::snprintf(line, sizeof line, "%11.6f \n", value);
         return static_cast<std::size_t>(length);
     }
-    char digits[longest_value_line];
+    char buffer[longest_value_line];
+    const char* digits;
     std::size_t length;
     const double magnitude = std::fabs(value);
     if (magnitude * scale >= 1.0 && magnitude * scale < largest_direct) {
-        length = direct(value, digits);
+        char* end = buffer + sizeof buffer;
+        digits = direct(value, end);
+        length = static_cast<std::size_t>(end - digits);
     } else {
-        const auto result = std::to_chars(digits, digits + sizeof digits - 2, value, std::chars_format::fixed, 6);
-        length = static_cast<std::size_t>(result.ptr - digits);
+        digits = buffer;
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer - 2, value, std::chars_format::fixed, 6);
+        length = static_cast<std::size_t>(result.ptr - buffer);
     }
     const std::size_t padding = length < field_width ? field_width - length : 0;
     std::memset(line, ' ', padding);
