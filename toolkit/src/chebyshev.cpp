@@ -68,13 +68,16 @@ using Lanes = double __attribute__((vector_size(16)));
 
 // Lane l's coefficient j of set k, zero past its count: leading zero coefficients leave b and d at +0,
 // as they start, so a shorter series padded this way gives its own bits.
+// Series of equal length, the common case of a chain's links, need no padding.
+template <bool Padded>
 inline Lanes coefficient_pair(const double* a, int na, const double* b, int nb, int k, int j) {
-    return Lanes{j < na ? a[k * na + j] : 0.0, j < nb ? b[k * nb + j] : 0.0};
+    if constexpr (Padded) return Lanes{j < na ? a[k * na + j] : 0.0, j < nb ? b[k * nb + j] : 0.0};
+    return Lanes{a[k * na + j], b[k * nb + j]};
 }
 
-template <bool WithRates>
-void pair_series(const double* a, int na, double sa, const double* b, int nb, double sb, Vec3 values[2],
-                 Vec3 derivatives[2]) {
+template <bool WithRates, bool Padded>
+void pair_series_of(const double* a, int na, double sa, const double* b, int nb, double sb, Vec3 values[2],
+                    Vec3 derivatives[2]) {
     const int n = na > nb ? na : nb;
     const Lanes s = {sa, sb};
     const Lanes two_s = {2.0 * sa, 2.0 * sb};
@@ -86,13 +89,13 @@ void pair_series(const double* a, int na, double sa, const double* b, int nb, do
                 d2[k] = d1[k];
                 d1[k] = d;
             }
-            const Lanes next = two_s * b1[k] - b2[k] + coefficient_pair(a, na, b, nb, k, j);
+            const Lanes next = two_s * b1[k] - b2[k] + coefficient_pair<Padded>(a, na, b, nb, k, j);
             b2[k] = b1[k];
             b1[k] = next;
         }
     }
     for (int k = 0; k < 3; ++k) {
-        const Lanes value = s * b1[k] - b2[k] + coefficient_pair(a, na, b, nb, k, 0);
+        const Lanes value = s * b1[k] - b2[k] + coefficient_pair<Padded>(a, na, b, nb, k, 0);
         values[0][k] = value[0];
         values[1][k] = value[1];
         if constexpr (WithRates) {
@@ -101,6 +104,15 @@ void pair_series(const double* a, int na, double sa, const double* b, int nb, do
             derivatives[1][k] = derivative[1];
         }
     }
+}
+
+template <bool WithRates>
+void pair_series(const double* a, int na, double sa, const double* b, int nb, double sb, Vec3 values[2],
+                 Vec3 derivatives[2]) {
+    if (na == nb)
+        pair_series_of<WithRates, false>(a, na, sa, b, nb, sb, values, derivatives);
+    else
+        pair_series_of<WithRates, true>(a, na, sa, b, nb, sb, values, derivatives);
 }
 
 }  // namespace

@@ -266,19 +266,26 @@ RotationState rotation_state_from_j2000(int frame_id, double et) {
 
 RotationState rotation_state_from_j2000(const std::vector<FrameLink>& chain, double et) {
     RotationState out{identity(), Mat3{}};
+    bool started = false;
     for (const auto& link : chain) {
         if (link.from_pck) {
             const EulerAngles e = pck_angles(link, et, true);
             Mat3 step, step_rate;
             pck_rotation_and_rate(e, step, step_rate);
+            if (!started) {
+                out = {step, step_rate};
+                started = true;
+                continue;
+            }
             const Mat3 rate = mxm(step_rate, out.rotation);
             const Mat3 carried = mxm(step, out.rate);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) out.rate[i][j] = rate[i][j] + carried[i][j];
             out.rotation = mxm(step, out.rotation);
         } else {
-            out.rotation = mxm(link.parent_to_frame, out.rotation);
+            out.rotation = started ? mxm(link.parent_to_frame, out.rotation) : link.parent_to_frame;
             out.rate = mxm(link.parent_to_frame, out.rate);
+            started = true;
         }
     }
     return out;

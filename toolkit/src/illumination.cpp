@@ -31,6 +31,12 @@ struct Resolved {
     double observer_epoch = 0;
     bool have_observer = false;
     State observer_state;
+    // The body's barycentric position and orientation at the epoch the light-time search starts from:
+    // every point of a sweep starts from the same epoch.
+    double body_epoch = 0;
+    bool have_body = false;
+    Vec3 body_position{};
+    Mat3 body_rotation{};
 };
 
 std::string squeezed_upper(std::string_view text) {
@@ -145,6 +151,15 @@ Illumination illumination(const IlluminationRequest& q) {
 
     // The point's barycentric position, held fixed in the body frame, at epoch t.
     auto point_at = [&](double t) {
+        if (t == et) {
+            if (!r.have_body || r.body_epoch != et) {
+                r.body_position = barycentric_position(r.target_code, et);
+                r.body_rotation = rotation_from_j2000(chain, et);
+                r.body_epoch = et;
+                r.have_body = true;
+            }
+            return r.body_position + mtxv(r.body_rotation, spoint);
+        }
         return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(chain, t), spoint);
     };
 

@@ -98,6 +98,21 @@ constexpr double two_pi = 6.283185307179586;
 // then match the toolkit's bits (an exact remainder such as fmod does not).
 double reduced(double a) { return a - two_pi * std::trunc(a / two_pi); }
 
+// [psi]3 ([theta]1 [phi]3) written out: the terms the full products would add are exact zeros, so the
+// result has their bits.
+Mat3 zxz_rotation(double c_phi, double s_phi, double c_theta, double s_theta, double c_psi, double s_psi) {
+    const Vec3 a0 = {c_phi, s_phi, 0.0};
+    const Vec3 a1 = {-(c_theta * s_phi), c_theta * c_phi, s_theta};
+    const Vec3 a2 = {s_theta * s_phi, -(s_theta * c_phi), c_theta};
+    Mat3 m;
+    for (int j = 0; j < 3; ++j) {
+        m[0][j] = c_psi * a0[j] + s_psi * a1[j];
+        m[1][j] = -s_psi * a0[j] + c_psi * a1[j];
+        m[2][j] = a2[j];
+    }
+    return m;
+}
+
 }  // namespace
 
 bool pck_euler_angles(int class_id, double et, EulerAngles& out, bool with_rates) {
@@ -120,7 +135,7 @@ bool pck_euler_angles(int class_id, double et, EulerAngles& out, bool with_rates
 
 Mat3 pck_rotation(const EulerAngles& e) {
     const double phi = reduced(e.angles[0]), theta = reduced(e.angles[1]), psi = reduced(e.angles[2]);
-    return mxm(frame_rotation(psi, 3), mxm(frame_rotation(theta, 1), frame_rotation(phi, 3)));
+    return zxz_rotation(std::cos(phi), std::sin(phi), std::cos(theta), std::sin(theta), std::cos(psi), std::sin(psi));
 }
 
 // d/dt [psi]3 [theta]1 [phi]3 by the chain rule, each term the derivative of one factor times its rate.
@@ -136,7 +151,7 @@ void pck_rotation_and_rate(const EulerAngles& e, Mat3& rotation, Mat3& rate) {
     const Mat3 d_theta = {Vec3{0, 0, 0}, Vec3{0, -s_theta, c_theta}, Vec3{0, -c_theta, -s_theta}};
     const Mat3 d_psi = {Vec3{-s_psi, c_psi, 0}, Vec3{-c_psi, -s_psi, 0}, Vec3{0, 0, 0}};
     const Mat3 theta_phi = mxm(r_theta, r_phi);
-    rotation = mxm(r_psi, theta_phi);
+    rotation = zxz_rotation(c_phi, s_phi, c_theta, s_theta, c_psi, s_psi);
     const Mat3 by_psi = mxm(d_psi, theta_phi);
     const Mat3 by_theta = mxm(r_psi, mxm(d_theta, r_phi));
     const Mat3 by_phi = mxm(r_psi, mxm(r_theta, d_phi));
