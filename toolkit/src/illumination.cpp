@@ -132,14 +132,20 @@ double converge_light_time(const Correction& c, double et, const Vec3& near_end,
 
 }  // namespace
 
-double separation_angle(const Vec3& a, const Vec3& b) {
-    const Vec3 u = unit(a), v = unit(b);
+namespace {
+
+// The angle between unit vectors (or zero vectors, which give 0).
+double separation_of_units(const Vec3& u, const Vec3& v) {
     if ((u[0] == 0 && u[1] == 0 && u[2] == 0) || (v[0] == 0 && v[1] == 0 && v[2] == 0)) return 0.0;
     const double d = dot(u, v);
     if (d > 0) return 2.0 * std::asin(0.5 * norm(u - v));
     if (d < 0) return pi - 2.0 * std::asin(0.5 * norm(u + v));
     return half_pi;
 }
+
+}  // namespace
+
+double separation_angle(const Vec3& a, const Vec3& b) { return separation_of_units(unit(a), unit(b)); }
 
 Illumination illumination(const IlluminationRequest& q) {
     Trace here("illumination");
@@ -193,9 +199,11 @@ Illumination illumination(const IlluminationRequest& q) {
     const Vec3& k = squared_radii(r);
     const Vec3 normal = unit(Vec3{spoint[0] / k[0], spoint[1] / k[1], spoint[2] / k[2]});
     const Vec3 to_observer = -out.surface_vector;
-    out.phase = separation_angle(sun_direction, to_observer);
-    out.incidence = separation_angle(normal, sun_direction);
-    out.emission = separation_angle(normal, to_observer);
+    // Each direction is normalised once for the three angles it takes part in.
+    const Vec3 sun_unit = unit(sun_direction), observer_unit = unit(to_observer), normal_unit = unit(normal);
+    out.phase = separation_of_units(sun_unit, observer_unit);
+    out.incidence = separation_of_units(normal_unit, sun_unit);
+    out.emission = separation_of_units(normal_unit, observer_unit);
     return out;
 }
 
