@@ -6,6 +6,7 @@
 
 #include "daf.h"
 #include "errors.h"
+#include "raised.h"
 #include "shared_data.h"
 
 using toolkit::DafFile;
@@ -78,14 +79,6 @@ DafWriter two_segment_file() {
     return w;
 }
 
-std::string error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const toolkit::Error& e) {
-        return e.code;
-    }
-    return "no error";
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "kernel_state.h"
 #include "loader.h"
+#include "raised.h"
 #include "report.h"
 #include "shared_data.h"
 
@@ -19,14 +20,6 @@ using toolkit::kernel_state;
 
 namespace {
 
-std::string error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const toolkit::Error& e) {
-        return e.code;
-    }
-    return "no error";
-}
 
 ChildResult probe(const std::vector<std::string>& args, const std::filesystem::path& cwd = {}) {
     std::vector<std::string> argv = {TOOLKIT_PROBE};

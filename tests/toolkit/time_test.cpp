@@ -7,6 +7,7 @@
 #include "kernel_state.h"
 #include "oracle.h"
 #include "pool.h"
+#include "raised.h"
 #include "utc_time.h"
 
 using toolkit::Error;
@@ -32,12 +33,7 @@ Pool leap_second_pool() {
 }
 
 std::string error_code(const std::string& text, const Pool& pool) {
-    try {
-        toolkit::utc_to_et(text, pool);
-    } catch (const Error& error) {
-        return error.code;
-    }
-    return "no error";
+    return raised([&] { toolkit::utc_to_et(text, pool); }).code;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "bodies.h"
+#include "constants.h"
 #include "errors.h"
 #include "kernel_state.h"
 #include "pck.h"
@@ -13,7 +14,6 @@
 namespace toolkit {
 namespace {
 
-constexpr double pi = 3.1415926535897931;
 constexpr int longest_chain = 64;  // guards against frames kernels whose frames name each other in a loop
 
 std::string upper(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bodies.h"
+#include "constants.h"
 #include "corrections.h"
 #include "errors.h"
 #include "frames.h"
@@ -15,8 +16,6 @@ namespace toolkit {
 namespace {
 
 constexpr int sun = 10;
-constexpr double half_pi = 1.5707963267948966;
-constexpr double pi = 3.1415926535897931;
 
 // The arguments of the last call as resolved, reused while the kernels and the names stay the same.
 struct Resolved {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chebyshev.h"
+#include "constants.h"
 #include "errors.h"
 #include "kernel_state.h"
 #include "segment_search.h"
@@ -90,9 +91,6 @@ void check(Entry& e) {
                                           std::to_string(e.type) + "; this layer reads types 2 and 3 only.");
     e.records = read_chebyshev_records(*e.file, e.begin, e.end, e.type == 2 ? 3 : 6, what);
 }
-
-// The double nearest 2 pi, as the reduction uses it.
-constexpr double two_pi = 6.283185307179586;
 
 // a - 2 pi trunc(a / 2 pi) in plain double arithmetic: sin and cos of the large accumulated angle
 // then match the toolkit's bits (an exact remainder such as fmod does not).

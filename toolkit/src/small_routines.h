@@ -1,14 +1,10 @@
 // Coordinate conversions and the degree/radian factors, in the toolkit's operation order.
 #pragma once
 
+#include "constants.h"
 #include "linalg.h"
 
 namespace toolkit {
-
-inline constexpr double pi = 3.1415926535897931;
-inline constexpr double two_pi = 6.2831853071795862;
-inline constexpr double radians_per_degree = pi / 180.0;
-inline constexpr double degrees_per_radian = 180.0 / pi;
 
 struct RaDec {
     double range = 0, ra = 0, dec = 0;
