@@ -129,10 +129,6 @@ double converge_light_time(const Correction& c, double et, const Vec3& near_end,
     return lt;
 }
 
-}  // namespace
-
-namespace {
-
 // The angle between unit vectors (or zero vectors, which give 0).
 double separation_of_units(const Vec3& u, const Vec3& v) {
     if ((u[0] == 0 && u[1] == 0 && u[2] == 0) || (v[0] == 0 && v[1] == 0 && v[2] == 0)) return 0.0;
@@ -142,6 +138,49 @@ double separation_of_units(const Vec3& u, const Vec3& v) {
     return half_pi;
 }
 
+// The body's barycentric position and orientation at et, kept for the next call at the same epoch: every
+// point of a sweep starts its light-time search there.
+void body_at(Resolved& r, double et) {
+    if (r.have_body && r.body_epoch == et) return;
+    r.body_position = barycentric_position(r.target_code, et);
+    r.body_rotation = rotation_from_j2000(*r.chain, et);
+    r.body_epoch = et;
+    r.have_body = true;
+}
+
+// Observer -> point (J2000) with the correction's light time and aberration; lt is the light time.
+Vec3 observer_to_point(Resolved& r, double et, const Vec3& spoint, double& lt) {
+    if (r.light.light_time == Correction::LightTime::none) {
+        // Geometric vectors come from the chained states, which keep the bits the barycentric sums lose.
+        lt = 0.0;
+        return geometric_position(r.target_code, et, r.observer_code) + mtxv(rotation_from_j2000(*r.chain, et), spoint);
+    }
+    // The point's barycentric position, held fixed in the body frame, at epoch t.
+    auto point_at = [&](double t) {
+        if (t == et) {
+            body_at(r, et);
+            return r.body_position + mtxv(r.body_rotation, spoint);
+        }
+        return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(*r.chain, t), spoint);
+    };
+    Vec3 to_point;
+    lt = converge_light_time(r.light, et, observer_state(r, et).position, point_at, to_point);
+    if (r.light.stellar) to_point = stellar_aberration(to_point, observer_state(r, et).velocity);
+    return to_point;
+}
+
+// Point -> Sun (J2000) with the point as the observer at t0, moving with the body and its rotation.
+Vec3 point_to_sun(Resolved& r, double t0, const Vec3& spoint, const RotationState& turn) {
+    if (r.light.light_time == Correction::LightTime::none)
+        return geometric_position(sun, t0, r.target_code) - mtxv(turn.rotation, spoint);
+    const State body = barycentric_state(r.target_code, t0);
+    const State point{body.position + mtxv(turn.rotation, spoint), body.velocity + mtxv(turn.rate, spoint)};
+    Vec3 to_sun;
+    converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_position(sun, t); }, to_sun);
+    if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
+    return to_sun;
+}
+
 }  // namespace
 
 double separation_angle(const Vec3& a, const Vec3& b) { return separation_of_units(unit(a), unit(b)); }
@@ -149,57 +188,24 @@ double separation_angle(const Vec3& a, const Vec3& b) { return separation_of_uni
 Illumination illumination(const IlluminationRequest& q) {
     Trace here("illumination");
     Resolved& r = resolved_for(q);
-    const auto& chain = *r.chain;
     const Vec3& spoint = q.surface_point;
-    const double et = q.et;
-    const bool corrected = r.light.light_time != Correction::LightTime::none;
-
-    // The point's barycentric position, held fixed in the body frame, at epoch t.
-    auto point_at = [&](double t) {
-        if (t == et) {
-            if (!r.have_body || r.body_epoch != et) {
-                r.body_position = barycentric_position(r.target_code, et);
-                r.body_rotation = rotation_from_j2000(chain, et);
-                r.body_epoch = et;
-                r.have_body = true;
-            }
-            return r.body_position + mtxv(r.body_rotation, spoint);
-        }
-        return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(chain, t), spoint);
-    };
 
     Illumination out;
-    Vec3 to_point;
-    const double lt =
-        corrected ? converge_light_time(r.light, et, observer_state(r, et).position, point_at, to_point) : 0.0;
-    // Geometric vectors come from the chained states, which keep the bits the barycentric sums lose.
-    if (!corrected)
-        to_point = geometric_position(r.target_code, et, r.observer_code) + mtxv(rotation_from_j2000(chain, et), spoint);
-    out.target_epoch = et - lt;
-    if (r.light.stellar) to_point = stellar_aberration(to_point, observer_state(r, et).velocity);
+    double lt = 0.0;
+    const Vec3 to_point = observer_to_point(r, q.et, spoint, lt);
+    out.target_epoch = q.et - lt;
+    const RotationState turn = rotation_state_from_j2000(*r.chain, out.target_epoch);
+    const Vec3 to_sun = point_to_sun(r, out.target_epoch, spoint, turn);
 
-    // The point as an observer of the Sun at the target epoch, moving with the body's rotation.
-    const double t0 = out.target_epoch;
-    const RotationState turn = rotation_state_from_j2000(chain, t0);
-    const State body = barycentric_state(r.target_code, t0);
-    const State point{body.position + mtxv(turn.rotation, spoint), body.velocity + mtxv(turn.rate, spoint)};
-    Vec3 to_sun;
-    if (corrected) {
-        converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_position(sun, t); },
-                            to_sun);
-    } else {
-        to_sun = geometric_position(sun, t0, r.target_code) - mtxv(turn.rotation, spoint);
-    }
-    if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
-
+    // Both directions in the body frame at the target epoch.
     out.surface_vector = mxv(turn.rotation, to_point);
     const Vec3 sun_direction = mxv(turn.rotation, to_sun);
     // The outward normal of the ellipsoid through the point: the gradient (x/a^2, y/b^2, z/c^2).
     const Vec3& k = squared_radii(r);
     const Vec3 normal = unit(Vec3{spoint[0] / k[0], spoint[1] / k[1], spoint[2] / k[2]});
-    const Vec3 to_observer = -out.surface_vector;
-    // Each direction is normalised once for the three angles it takes part in.
-    const Vec3 sun_unit = unit(sun_direction), observer_unit = unit(to_observer), normal_unit = unit(normal);
+    // The angles take unit vectors of their inputs (the normal too, already of unit length, as the toolkit
+    // does), each made once for the two angles it takes part in.
+    const Vec3 sun_unit = unit(sun_direction), observer_unit = unit(-out.surface_vector), normal_unit = unit(normal);
     out.phase = separation_of_units(sun_unit, observer_unit);
     out.incidence = separation_of_units(normal_unit, sun_unit);
     out.emission = separation_of_units(normal_unit, observer_unit);
