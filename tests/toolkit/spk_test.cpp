@@ -277,6 +277,20 @@ TEST_F(SpkFixture, AMissingLinkNamesTheRequestedPair) {
     EXPECT_NE(from_sun->message.find("state of 3 (EARTH BARYCENTER)"), std::string::npos) << from_sun->message;
 }
 
+// A damaged summary can put a segment a million years before J2000, where the calendar form of the
+// message's epoch does not hold; the report gives the epoch in seconds instead.
+TEST_F(SpkFixture, AMissingLinkLongBeforeTheCalendarIsReportedInSeconds) {
+    const double start = -41255400998277.516;
+    load_spk({constant_segment(301, 3, start, start + 100, {1, 2, 3})});
+    for (double et : {start, start + 50}) {
+        const auto error = error_of([&] { toolkit::barycentric_state(301, et); });
+        ASSERT_TRUE(error) << et;
+        EXPECT_EQ(error->code, "SPICE(SPKINSUFFDATA)");
+        EXPECT_NE(error->message.find(std::to_string(et) + " (TDB seconds past J2000)"), std::string::npos)
+            << error->message;
+    }
+}
+
 TEST_F(SpkFixture, CentresThatFormALoopAreReported) {
     load_spk({constant_segment(5, 6, -100, 100, {1, 0, 0}), constant_segment(6, 5, -100, 100, {1, 0, 0}),
               constant_segment(7, 7, -100, 100, {1, 0, 0})});
