@@ -114,13 +114,19 @@ const State& observer_state(Resolved& r, double et) {
 }
 
 // Fixed-point light time with the early stop: after an update, stop once it changes by at most
-// 1e-17 |et|. `position(t)` is the far end's barycentric position at t.
+// 1e-17 |et|. `position(t)` is the far end's barycentric position at t. An update that would land on the
+// epoch just evaluated would give the same light time again, so the search stops there without it:
+// light times a few tenths of a microsecond apart give one and the same epoch double.
 template <class Position>
 double converge_light_time(const Correction& c, double et, const Vec3& near_end, Position&& position, Vec3& r) {
     r = position(et) - near_end;
     double lt = norm(r) / speed_of_light;
+    double evaluated = et;
     for (int update = 0; update < c.updates(); ++update) {
-        r = position(et - lt) - near_end;
+        const double epoch = et - lt;
+        if (epoch == evaluated) break;
+        evaluated = epoch;
+        r = position(epoch) - near_end;
         const double next = norm(r) / speed_of_light;
         const bool settled = std::fabs(next - lt) <= 1e-17 * std::fabs(et);
         lt = next;
@@ -138,9 +144,8 @@ double separation_of_units(const Vec3& u, const Vec3& v) {
     return half_pi;
 }
 
-// The body's barycentric position and orientation at et, kept for the next call at the same epoch: every
-// point of a sweep starts its light-time search there.
-void body_at(Resolved& r, double et) {
+// The body's barycentric position and orientation at et, kept for the next call at the same epoch.
+void body_at_start(Resolved& r, double et) {
     if (r.have_body && r.body_epoch == et) return;
     r.body_position = barycentric_position(r.target_code, et);
     r.body_rotation = rotation_from_j2000(*r.chain, et);
@@ -158,7 +163,7 @@ Vec3 observer_to_point(Resolved& r, double et, const Vec3& spoint, double& lt) {
     // The point's barycentric position, held fixed in the body frame, at epoch t.
     auto point_at = [&](double t) {
         if (t == et) {
-            body_at(r, et);
+            body_at_start(r, et);
             return r.body_position + mtxv(r.body_rotation, spoint);
         }
         return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(*r.chain, t), spoint);
