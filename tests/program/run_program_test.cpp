@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "daf_writer.h"
 #include "result_files.h"
 #include "shared_data.h"
 
@@ -245,6 +246,31 @@ TEST(StoppedRun, KernelListMissingOneKernel) {
         {"de421_excerpt_2022_2025.bsp", "SPICE(NOLOADEDFILES)"},
     };
     for (const auto& c : cases) expect_stopped_cleanly(c, de421_kernel_list({c.omitted}));
+}
+
+// A stop half way through the sweep, after months of epochs have been computed, writes nothing either:
+// a later SPK whose Moon segment from June on is of a type the toolkit does not read, so the search
+// first chooses it at the first June epoch.
+TEST(StoppedRun, MidwayThroughTheSweep) {
+    REQUIRE_SHARED_DATA();
+    const fs::path dir = fresh_directory("lunar_midway_run");
+    const double june_2025 = 802008000.0, january_2026 = 820497600.0;  // TDB seconds past J2000
+    SpkSegmentImage moon{301, 3, 1, 13, june_2025, january_2026, june_2025, january_2026 - june_2025,
+                         {{0.5 * (june_2025 + january_2026), 0.5 * (january_2026 - june_2025), 0, 0, 0, 0, 0, 0}}, {}};
+    const auto image = spk_image({moon});
+    write_file(dir / "late_moon.bsp", std::string(image.begin(), image.end()));
+    std::string list = de421_kernel_list();
+    list.insert(list.rfind(")\n\\begintext"), "  '" + (dir / "late_moon.bsp").string() + "'\n");
+    write_file(dir / "lunar_furnsh.txt", list);
+    const std::map<std::string, std::string> earlier = {{"eqXYZ_EarthCentered.txt", "earlier run\n"},
+                                                        {"Decs.txt", " -1.000000 \n"}};
+    for (const auto& [name, text] : earlier) write_file(dir / name, text);
+
+    const auto result = run_child({LUNAR_SWEEP}, dir);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("SPICE(SPKTYPENOTSUPP)"), std::string::npos) << result.out;
+    EXPECT_TRUE(result_texts(dir) == earlier) << "result files created or changed";
+    fs::remove_all(dir);
 }
 
 }  // namespace
