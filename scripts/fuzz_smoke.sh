@@ -24,11 +24,16 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run() {
-  local target=$1 corpus=$2
+  local target=$1 corpus=$2 status=0
   echo "fuzz: $target, $runs runs"
   "$build/fuzz/$target" -runs="$runs" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss|==|SUMMARY|#[0-9]+ +DONE)' || true
-  test "${PIPESTATUS[0]}" -eq 0
+    -artifact_prefix="$work/" "$corpus" >"$work/$target.log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss)' "$work/$target.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$work/$target.log"
+    echo "fuzz: $target failed with status $status" >&2
+    exit 1
+  fi
 }
 run text_kernel_fuzz "$work/text"
 cp -r "$work/binary" "$work/segments"

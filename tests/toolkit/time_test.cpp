@@ -98,4 +98,8 @@ TEST(TdbCalendar, FormatsEpochsForMessages) {
     EXPECT_EQ(toolkit::tdb_calendar(789523269.18411577), "2025 JAN 07 12:01:09.184");
     EXPECT_EQ(toolkit::tdb_calendar(0.0), "2000 JAN 01 12:00:00.000");
     EXPECT_EQ(toolkit::tdb_calendar(-43200.0005), "1999 DEC 31 23:59:59.999");
+    // Epochs a damaged segment may carry: far past and future, and not numbers at all.
+    for (double et : {-1.9e11, 1.9e11, -3e14, 1e300, -1e300, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(toolkit::tdb_calendar(et).empty()) << et;
+    EXPECT_EQ(toolkit::tdb_calendar(-3e14), "-300000000000000.000000 (TDB seconds past J2000)");
 }

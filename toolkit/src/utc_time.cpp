@@ -146,7 +146,8 @@ double utc_to_et(std::string_view text, const Pool& pool) {
 }
 
 std::string tdb_calendar(double et) {
-    if (!std::isfinite(et) || std::fabs(et) > 1e15) return std::to_string(et) + " (TDB seconds past J2000)";
+    // The calendar arithmetic below holds for Julian day numbers from 0 on; other epochs are given in seconds.
+    if (!(std::fabs(et) < 2e11)) return std::to_string(et) + " (TDB seconds past J2000)";
     long long millis = std::llround(et * 1000.0) + 43200000LL;  // from 2000-01-01 00:00
     long long day = millis >= 0 ? millis / 86400000LL : -((-millis + 86399999LL) / 86400000LL);
     long long in_day = millis - day * 86400000LL;
