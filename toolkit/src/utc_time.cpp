@@ -146,15 +146,14 @@ double utc_to_et(std::string_view text, const Pool& pool) {
 }
 
 std::string tdb_calendar(double et) {
-    // The calendar arithmetic below holds for Julian day numbers from 0 on; other epochs are given in seconds.
+    // The calendar arithmetic below holds for Julian day numbers from 0 on (some 6,700 years back); a
+    // damaged kernel's epochs beyond that, or not numbers at all, are given in seconds.
     if (!(std::fabs(et) < 2e11)) return std::to_string(et) + " (TDB seconds past J2000)";
     long long millis = std::llround(et * 1000.0) + 43200000LL;  // from 2000-01-01 00:00
     long long day = millis >= 0 ? millis / 86400000LL : -((-millis + 86399999LL) / 86400000LL);
     long long in_day = millis - day * 86400000LL;
-    // Civil date from the Julian day number 2451545 + day; the conversion below holds for day numbers
-    // from -32044 on, so a damaged kernel's far earlier epoch is given in seconds.
+    // Civil date from the Julian day number 2451545 + day.
     long long a = 2451545 + day + 32044;
-    if (a < 0) return std::to_string(et) + " (TDB seconds past J2000)";
     long long b = (4 * a + 3) / 146097;
     long long c = a - 146097 * b / 4;
     long long d = (4 * c + 3) / 1461;
