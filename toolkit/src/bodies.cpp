@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <map>
+
+#include "errors.h"
 
 namespace toolkit {
 namespace {
@@ -52,6 +53,12 @@ std::optional<int> body_code(std::string_view name) {
     auto [end, error] = std::from_chars(first, last, code);
     if (error == std::errc() && end == last && first != last) return code;
     return std::nullopt;
+}
+
+int known_body(std::string_view name) {
+    const auto code = body_code(name);
+    if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
+    return *code;
 }
 
 std::string body_label(int code) {

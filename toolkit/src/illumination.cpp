@@ -45,12 +45,6 @@ std::string squeezed_upper(std::string_view text) {
     return out;
 }
 
-int body(std::string_view name) {
-    const auto code = body_code(name);
-    if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
-    return *code;
-}
-
 void resolve(Resolved& r, const IlluminationRequest& q) {
     r = Resolved{};
     const std::string method = squeezed_upper(q.method);
@@ -60,8 +54,8 @@ void resolve(Resolved& r, const IlluminationRequest& q) {
         Trace parsing("parse_method");
         fail("SPICE(BADMETHODSYNTAX)", "The method '" + std::string(q.method) + "' names no shape: it should be \"Ellipsoid\".");
     }
-    r.target_code = body(q.target);
-    r.observer_code = body(q.observer);
+    r.target_code = known_body(q.target);
+    r.observer_code = known_body(q.observer);
     if (r.target_code == r.observer_code)
         fail("SPICE(BODIESNOTDISTINCT)", "The target and the observer are both " + body_label(r.target_code) + ".");
     const Frame& frame = frame_named(q.fixed_frame);

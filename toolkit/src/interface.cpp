@@ -23,11 +23,6 @@ void from_vec(const Vec3& v, SpiceDouble out[3]) {
     out[1] = v[1];
     out[2] = v[2];
 }
-int body(ConstSpiceChar* name) {
-    const auto code = body_code(name);
-    if (!code) fail("SPICE(IDCODENOTFOUND)", "The body name '" + std::string(name) + "' is not one this layer knows.");
-    return *code;
-}
 void check_text(ConstSpiceChar* text, const char* what) {
     if (text == nullptr) fail("SPICE(NULLPOINTER)", std::string("The ") + what + " is a null pointer.");
     if (text[0] == '\0') fail("SPICE(EMPTYSTRING)", std::string("The ") + what + " is an empty string.");
@@ -57,8 +52,8 @@ void spkpos_c(ConstSpiceChar* targ, SpiceDouble et, ConstSpiceChar* ref, ConstSp
         check_text(ref, "frame name");
         check_text(abcorr, "aberration correction");
         check_text(obs, "observer");
-        const int target = body(targ);
-        const int observer = body(obs);
+        const int target = known_body(targ);
+        const int observer = known_body(obs);
         const int frame = frame_named(ref).id;
         const Correction correction = parse_correction(abcorr);
         if (target == observer)
