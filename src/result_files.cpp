@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -40,10 +41,16 @@ bool write_per_point_and_epoch(std::FILE* file, const ResultArrays& results, con
     return true;
 }
 
+constexpr std::size_t stream_buffer_bytes = 1 << 20;
+
 // The system's reason (an errno value) when the file could not be opened, written or closed, else 0.
 int write_result_file(const char* name, const LineWriter& write_lines) {
     std::FILE* file = std::fopen(name, "w");
     if (file == nullptr) return errno;
+    // A larger stream buffer than the default page: the largest file then goes out in a few writes
+    // instead of some six hundred. It outlives the stream, which flushes it at the close.
+    const std::unique_ptr<char[]> buffer(new char[stream_buffer_bytes]);
+    std::setvbuf(file, buffer.get(), _IOFBF, stream_buffer_bytes);
     int error = 0;
     if (!write_lines(file) || std::ferror(file)) error = errno != 0 ? errno : EIO;
     if (std::fclose(file) != 0 && error == 0) error = errno;

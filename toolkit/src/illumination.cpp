@@ -7,6 +7,7 @@
 #include "bodies.h"
 #include "constants.h"
 #include "corrections.h"
+#include "epoch_memo.h"
 #include "errors.h"
 #include "frames.h"
 #include "kernel_state.h"
@@ -30,12 +31,19 @@ struct Resolved {
     double observer_epoch = 0;
     bool have_observer = false;
     State observer_state;
-    // The body's barycentric position and orientation at the epoch the light-time search starts from:
-    // every point of a sweep starts from the same epoch.
-    double body_epoch = 0;
-    bool have_body = false;
-    Vec3 body_position{};
-    Mat3 body_rotation{};
+    // What the light-time searches evaluate, by exact epoch: the body's position and orientation, the
+    // point's motion with the body at the target epoch, the Sun's position.
+    struct BodyAt {
+        Vec3 position{};
+        Mat3 rotation{};
+    };
+    struct BodyStateAt {
+        State state;
+        RotationState turn;
+    };
+    EpochMemo<BodyAt> body;
+    EpochMemo<BodyStateAt> body_state;
+    EpochMemo<Vec3> sun_position;
 };
 
 std::string squeezed_upper(std::string_view text) {
@@ -138,13 +146,16 @@ double separation_of_units(const Vec3& u, const Vec3& v) {
     return half_pi;
 }
 
-// The body's barycentric position and orientation at et, kept for the next call at the same epoch.
-void body_at_start(Resolved& r, double et) {
-    if (r.have_body && r.body_epoch == et) return;
-    r.body_position = barycentric_position(r.target_code, et);
-    r.body_rotation = rotation_from_j2000(*r.chain, et);
-    r.body_epoch = et;
-    r.have_body = true;
+const Resolved::BodyAt& body_at(Resolved& r, double t) {
+    return r.body.at(t, [&](double epoch) {
+        return Resolved::BodyAt{barycentric_position(r.target_code, epoch), rotation_from_j2000(*r.chain, epoch)};
+    });
+}
+
+const Resolved::BodyStateAt& body_state_at(Resolved& r, double t) {
+    return r.body_state.at(t, [&](double epoch) {
+        return Resolved::BodyStateAt{barycentric_state(r.target_code, epoch), rotation_state_from_j2000(*r.chain, epoch)};
+    });
 }
 
 // Observer -> point (J2000) with the correction's light time and aberration; lt is the light time.
@@ -156,11 +167,8 @@ Vec3 observer_to_point(Resolved& r, double et, const Vec3& spoint, double& lt) {
     }
     // The point's barycentric position, held fixed in the body frame, at epoch t.
     auto point_at = [&](double t) {
-        if (t == et) {
-            body_at_start(r, et);
-            return r.body_position + mtxv(r.body_rotation, spoint);
-        }
-        return barycentric_position(r.target_code, t) + mtxv(rotation_from_j2000(*r.chain, t), spoint);
+        const auto& body = body_at(r, t);
+        return body.position + mtxv(body.rotation, spoint);
     };
     Vec3 to_point;
     lt = converge_light_time(r.light, et, observer_state(r, et).position, point_at, to_point);
@@ -172,10 +180,13 @@ Vec3 observer_to_point(Resolved& r, double et, const Vec3& spoint, double& lt) {
 Vec3 point_to_sun(Resolved& r, double t0, const Vec3& spoint, const RotationState& turn) {
     if (r.light.light_time == Correction::LightTime::none)
         return geometric_position(sun, t0, r.target_code) - mtxv(turn.rotation, spoint);
-    const State body = barycentric_state(r.target_code, t0);
+    const State& body = body_state_at(r, t0).state;
     const State point{body.position + mtxv(turn.rotation, spoint), body.velocity + mtxv(turn.rate, spoint)};
+    auto sun_at = [&](double t) {
+        return r.sun_position.at(t, [](double epoch) { return barycentric_position(sun, epoch); });
+    };
     Vec3 to_sun;
-    converge_light_time(r.light, t0, point.position, [&](double t) { return barycentric_position(sun, t); }, to_sun);
+    converge_light_time(r.light, t0, point.position, sun_at, to_sun);
     if (r.light.stellar) to_sun = stellar_aberration(to_sun, point.velocity);
     return to_sun;
 }
@@ -193,7 +204,7 @@ Illumination illumination(const IlluminationRequest& q) {
     double lt = 0.0;
     const Vec3 to_point = observer_to_point(r, q.et, spoint, lt);
     out.target_epoch = q.et - lt;
-    const RotationState turn = rotation_state_from_j2000(*r.chain, out.target_epoch);
+    const RotationState& turn = body_state_at(r, out.target_epoch).turn;
     const Vec3 to_sun = point_to_sun(r, out.target_epoch, spoint, turn);
 
     // Both directions in the body frame at the target epoch.
