@@ -27,12 +27,10 @@ struct Resolved {
     Correction light;
     bool have_radii = false;
     Vec3 squared_radii{};
-    // The observer's barycentric state at the last epoch asked for.
-    double observer_epoch = 0;
-    bool have_observer = false;
-    State observer_state;
-    // What the light-time searches evaluate, by exact epoch: the body's position and orientation, the
-    // point's motion with the body at the target epoch, the Sun's position.
+    // What the calls evaluate, by exact epoch: the observer's state at the epoch asked for; in the
+    // light-time searches, the body's position and orientation, the point's motion with the body at the
+    // target epoch and the Sun's position.
+    EpochMemo<State, 4> observer_states;
     struct BodyAt {
         Vec3 position{};
         Mat3 rotation{};
@@ -107,12 +105,7 @@ const Vec3& squared_radii(Resolved& r) {
 }
 
 const State& observer_state(Resolved& r, double et) {
-    if (!r.have_observer || r.observer_epoch != et) {
-        r.observer_state = barycentric_state(r.observer_code, et);
-        r.observer_epoch = et;
-        r.have_observer = true;
-    }
-    return r.observer_state;
+    return r.observer_states.at(et, [&](double epoch) { return barycentric_state(r.observer_code, epoch); });
 }
 
 // Fixed-point light time with the early stop: after an update, stop once it changes by at most
