@@ -1,19 +1,17 @@
 #include "corrections.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "errors.h"
 #include "frames.h"
+#include "names.h"
 #include "spk.h"
 
 namespace toolkit {
 
 Correction parse_correction(std::string_view name) {
-    std::string key;
-    for (char ch : name)
-        if (!std::isspace(static_cast<unsigned char>(ch))) key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string key = squeezed_upper(name);
     Correction c;
     std::string_view rest = key;
     if (rest == "NONE") return c;
@@ -76,11 +74,13 @@ CorrectedPosition light_time_position(int target, double et, const Correction& c
 CorrectedPosition corrected_position(int target, double et, int frame_id, const Correction& correction, int observer) {
     Trace here("corrected_position");
     CorrectedPosition out;
+    State observer_state;
     if (correction.light_time == Correction::LightTime::none) {
         out.position = geometric_position(target, et, observer);
         out.light_time = norm(out.position) / speed_of_light;
     } else {
-        out = light_time_position(target, et, correction, barycentric_state(observer, et));
+        observer_state = barycentric_state(observer, et);
+        out = light_time_position(target, et, correction, observer_state);
     }
     if (frame_id == j2000_frame) return out;
 
@@ -93,7 +93,7 @@ CorrectedPosition corrected_position(int target, double et, int frame_id, const 
         if (centre != target) {
             Correction plain = correction;
             plain.stellar = false;
-            lt = light_time_position(centre, et, plain, barycentric_state(observer, et)).light_time;
+            lt = light_time_position(centre, et, plain, observer_state).light_time;
         }
         frame_epoch = et + direction * lt;
     }

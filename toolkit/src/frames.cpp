@@ -1,6 +1,5 @@
 #include "frames.h"
 
-#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -8,6 +7,7 @@
 #include "constants.h"
 #include "errors.h"
 #include "kernel_state.h"
+#include "names.h"
 #include "pck.h"
 #include "utc_time.h"
 
@@ -15,13 +15,6 @@ namespace toolkit {
 namespace {
 
 constexpr int longest_chain = 64;  // guards against frames kernels whose frames name each other in a loop
-
-std::string upper(std::string_view text) {
-    std::string out;
-    for (char ch : text)
-        if (!std::isspace(static_cast<unsigned char>(ch))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 // Everything resolved from the pool since the kernels last changed.
 struct FrameCache {
@@ -69,7 +62,7 @@ Frame read_frame(int id) {
     frame.id = id;
     const std::string prefix = "FRAME_" + std::to_string(id) + "_";
     const auto* name = pool().texts(prefix + "NAME");
-    frame.name = name && !name->empty() ? upper((*name)[0]) : std::to_string(id);
+    frame.name = name && !name->empty() ? squeezed_upper((*name)[0]) : std::to_string(id);
     const auto* kind = pool().numbers(prefix + "CLASS");
     if (!kind) incomplete(frame, prefix + "CLASS");
     const int k = integer_value(*kind, prefix + "CLASS");
@@ -91,7 +84,7 @@ Frame read_frame(int id) {
 }
 
 double angle_unit(const std::string& unit) {
-    const std::string u = upper(unit);
+    const std::string u = squeezed_upper(unit);
     if (u == "RADIANS") return 1.0;
     if (u == "DEGREES") return pi / 180.0;
     if (u == "ARCMINUTES") return pi / (180.0 * 60.0);
@@ -107,7 +100,7 @@ Mat3 tk_rotation(const Frame& frame) {
     Trace here("tk_rotation");
     const auto* spec = texts_of(frame.id, frame.name, "SPEC");
     if (!spec || spec->empty()) incomplete(frame, "TKFRAME_" + std::to_string(frame.id) + "_SPEC");
-    const std::string kind = upper((*spec)[0]);
+    const std::string kind = squeezed_upper((*spec)[0]);
     if (kind == "MATRIX") {
         const auto* m = numbers_of(frame.id, frame.name, "MATRIX");
         if (!m || m->size() != 9) incomplete(frame, "nine-element TKFRAME_" + std::to_string(frame.id) + "_MATRIX");
@@ -221,7 +214,7 @@ const Frame& frame_with_id(int id) {
 
 const Frame& frame_named(std::string_view name) {
     auto& frames = cache();
-    const std::string key = upper(name);
+    const std::string key = squeezed_upper(name);
     if (auto it = frames.ids_by_name.find(key); it != frames.ids_by_name.end()) return frame_with_id(it->second);
     int id = 0;
     if (key == "J2000") {
@@ -259,10 +252,6 @@ Mat3 rotation(int from_id, int to_id, double et) {
 }
 
 Mat3 rotation_from_j2000(const std::vector<FrameLink>& chain, double et) { return chain_rotation(chain, 0, et); }
-
-RotationState rotation_state_from_j2000(int frame_id, double et) {
-    return rotation_state_from_j2000(chain_from_j2000(frame_id), et);
-}
 
 RotationState rotation_state_from_j2000(const std::vector<FrameLink>& chain, double et) {
     RotationState out{identity(), Mat3{}};

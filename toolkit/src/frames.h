@@ -47,9 +47,9 @@ struct RotationState {
     Mat3 rotation{};
     Mat3 rate{};
 };
-RotationState rotation_state_from_j2000(int frame_id, double et);
 
-// The same for a chain already resolved, for callers that keep it across many epochs.
+// J2000 -> frame along a chain already resolved, for callers that keep it across many epochs; with the
+// rotation's time derivative.
 Mat3 rotation_from_j2000(const std::vector<FrameLink>& chain, double et);
 RotationState rotation_state_from_j2000(const std::vector<FrameLink>& chain, double et);
 

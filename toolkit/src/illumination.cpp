@@ -1,6 +1,5 @@
 #include "illumination.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "errors.h"
 #include "frames.h"
 #include "kernel_state.h"
+#include "names.h"
 #include "spk.h"
 
 namespace toolkit {
@@ -43,13 +43,6 @@ struct Resolved {
     EpochMemo<BodyStateAt> body_state;
     EpochMemo<Vec3> sun_position;
 };
-
-std::string squeezed_upper(std::string_view text) {
-    std::string out;
-    for (char ch : text)
-        if (!std::isspace(static_cast<unsigned char>(ch))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 void resolve(Resolved& r, const IlluminationRequest& q) {
     r = Resolved{};

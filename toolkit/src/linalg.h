@@ -78,14 +78,4 @@ inline Mat3 frame_rotation(double angle, int axis) {
     }
 }
 
-// The derivative of frame_rotation with respect to the angle.
-inline Mat3 frame_rotation_derivative(double angle, int axis) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    switch (axis) {
-        case 1: return {Vec3{0, 0, 0}, Vec3{0, -s, c}, Vec3{0, -c, -s}};
-        case 2: return {Vec3{-s, 0, -c}, Vec3{0, 0, 0}, Vec3{c, 0, -s}};
-        default: return {Vec3{-s, c, 0}, Vec3{-c, -s, 0}, Vec3{0, 0, 0}};
-    }
-}
-
 }  // namespace toolkit
